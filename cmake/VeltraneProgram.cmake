@@ -1,0 +1,14 @@
+# Builds the program's executable with the given settings baked into its generated header.
+function(veltrane_add_program target)
+  cmake_parse_arguments(ARG "" "SERVICE_BASE_ADDRESS;START_PAGE_ADDRESS;COMMUNITY_SITE_ADDRESS;BROWSER_PROGRAM_PATH" "" ${ARGN})
+  set(VELTRANE_SERVICE_BASE_ADDRESS "${ARG_SERVICE_BASE_ADDRESS}")
+  set(VELTRANE_START_PAGE_ADDRESS "${ARG_START_PAGE_ADDRESS}")
+  set(VELTRANE_COMMUNITY_SITE_ADDRESS "${ARG_COMMUNITY_SITE_ADDRESS}")
+  set(VELTRANE_BROWSER_PROGRAM_PATH "${ARG_BROWSER_PROGRAM_PATH}")
+  set(generated "${CMAKE_CURRENT_BINARY_DIR}/${target}-settings")
+  configure_file("${PROJECT_SOURCE_DIR}/src/app/build_settings.hpp.in"
+                 "${generated}/app/build_settings.hpp" @ONLY)
+  add_executable(${target} "${PROJECT_SOURCE_DIR}/src/app/main.cpp")
+  target_include_directories(${target} PRIVATE "${generated}")
+  target_link_libraries(${target} PRIVATE veltrane_app)
+endfunction()

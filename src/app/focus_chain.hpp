@@ -1,0 +1,24 @@
+#pragma once
+
+#include <gtkmm/eventcontrollerkey.h>
+#include <gtkmm/widget.h>
+
+#include <vector>
+
+namespace veltrane {
+
+// Tab and Shift+Tab walk these widgets in the given order, wrapping around; GTK's own order
+// would follow their positions on screen instead.
+class FocusChain {
+ public:
+  FocusChain(Gtk::Widget& window, std::vector<Gtk::Widget*> order);
+
+ private:
+  bool on_key_pressed(guint keyval, guint keycode, Gdk::ModifierType state);
+  std::size_t IndexOfFocus() const;
+
+  Gtk::Widget& m_window;
+  std::vector<Gtk::Widget*> m_order;
+};
+
+}  // namespace veltrane

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <gtkmm/button.h>
+#include <gtkmm/fixed.h>
+#include <gtkmm/label.h>
+#include <gtkmm/window.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "app/focus_chain.hpp"
+#include "app/limited_entry.hpp"
+#include "app/settings.hpp"
+#include "service/random_fraction.hpp"
+#include "status/status_viewport.hpp"
+
+namespace veltrane {
+
+class FieldNotFound : public std::runtime_error {
+ public:
+  explicit FieldNotFound(const std::string& name) : std::runtime_error("没有名为 " + name + " 的字段") {}
+};
+
+// The program's only window. Handlers touch field texts only through TextOf and SetText.
+class Form1 : public Gtk::Window {
+ public:
+  Form1(Settings settings, std::unique_ptr<RandomFraction> random, std::function<void()> quit);
+
+  // The load event: the status strip starts loading the start page.
+  void Load();
+
+  std::string TextOf(const std::string& field_name) const;
+  void SetText(const std::string& field_name, const std::string& text);
+
+  StatusViewport& status() { return m_Frame1; }
+  Gtk::Widget* ControlNamed(const std::string& name);
+
+ private:
+  void PlaceLabel(Gtk::Label& label, const char* name, int left, int top, int width, int height);
+  void PlaceField(LimitedEntry& field, const char* name, int left, int top, int width, int height);
+  void AddHiddenField(LimitedEntry& field, const char* name, int top, const char* text);
+  void PlaceButton(Gtk::Button& button, const char* name, int left, int top);
+  void Place(Gtk::Widget& widget, const char* name, int left, int top, int width, int height);
+  void LabelFieldBy(LimitedEntry& field, Gtk::Label& caption);
+
+  void on_Command1_clicked();
+  void on_Command2_clicked();
+  void on_Command3_clicked();
+  void on_Label6_released(int n_press, double x, double y);
+
+  Settings m_settings;
+  std::unique_ptr<RandomFraction> m_random;
+  std::function<void()> m_quit;
+
+  Gtk::Fixed m_client_area;
+  Gtk::Label m_Label1{"号码："}, m_Label2{"你的电话："}, m_Label3{"对方电话："},
+      m_Label4{"注册密码："}, m_Label5{"更多免费资源、绿色软件请登陆"}, m_Label6{"Veltrane综合社区"};
+  LimitedEntry m_Text1{11}, m_Text2{13}, m_Text3{13}, m_Text4{6};
+  LimitedEntry m_Text5, m_Text6, m_Text7, m_Text8, m_Text9;
+  Gtk::Button m_Command1{"刷新"}, m_Command2{"拨打"}, m_Command3{"退出"};
+  StatusViewport m_Frame1;
+  std::map<std::string, LimitedEntry*> m_fields;
+  std::map<std::string, Gtk::Widget*> m_controls;
+  std::unique_ptr<FocusChain> m_focus_chain;
+};
+
+}  // namespace veltrane

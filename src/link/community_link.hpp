@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+
+namespace veltrane {
+
+// Starts the browser program on the address and returns without waiting. No shell is involved,
+// so neither text can become part of a command line. Throws Glib::SpawnError when the program
+// cannot be started.
+void OpenCommunitySite(const std::string& browser_program_path,
+                       const std::string& community_site_address);
+
+}  // namespace veltrane

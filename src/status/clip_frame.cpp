@@ -1,0 +1,45 @@
+#include "status/clip_frame.hpp"
+
+namespace veltrane {
+
+ClipFrame::ClipFrame(int width, int height) : m_width(width), m_height(height) {
+  set_overflow(Gtk::Overflow::HIDDEN);
+  set_size_request(width, height);
+}
+
+ClipFrame::~ClipFrame() {
+  if (m_child != nullptr) m_child->unparent();
+}
+
+void ClipFrame::SetChild(Gtk::Widget& child, int x, int y, int width, int height) {
+  if (m_child != nullptr) m_child->unparent();
+  m_child = &child;
+  m_child_x = x;
+  m_child_y = y;
+  m_child_width = width;
+  m_child_height = height;
+  child.set_parent(*this);
+  queue_resize();
+}
+
+Gtk::SizeRequestMode ClipFrame::get_request_mode_vfunc() const {
+  return Gtk::SizeRequestMode::CONSTANT_SIZE;
+}
+
+void ClipFrame::measure_vfunc(Gtk::Orientation orientation, int /*for_size*/, int& minimum,
+                              int& natural, int& minimum_baseline, int& natural_baseline) const {
+  if (m_child != nullptr) {
+    // GTK expects every child to be measured before it is allocated.
+    int child_min = 0, child_nat = 0, child_min_base = -1, child_nat_base = -1;
+    m_child->measure(orientation, -1, child_min, child_nat, child_min_base, child_nat_base);
+  }
+  minimum = natural = orientation == Gtk::Orientation::HORIZONTAL ? m_width : m_height;
+  minimum_baseline = natural_baseline = -1;
+}
+
+void ClipFrame::size_allocate_vfunc(int /*width*/, int /*height*/, int /*baseline*/) {
+  if (m_child == nullptr) return;
+  m_child->size_allocate(Gtk::Allocation(m_child_x, m_child_y, m_child_width, m_child_height), -1);
+}
+
+}  // namespace veltrane

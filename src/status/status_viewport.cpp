@@ -1,0 +1,40 @@
+#include "status/status_viewport.hpp"
+
+#include "status/pixels.hpp"
+
+namespace veltrane {
+
+namespace {
+// In twips, relative to the container, as the window's layout gives them.
+constexpr int kFrame1Width = 4215, kFrame1Height = 735;
+constexpr int kFrame2Left = 120, kFrame2Top = 240, kFrame2Width = 3975, kFrame2Height = 375;
+constexpr int kViewLeft = -120, kViewTop = -240, kViewWidth = 15480, kViewHeight = 2415;
+// In pixels: where the border line and the caption of the group box lie.
+constexpr int kBorderTop = 7, kCaptionLeft = 6;
+}  // namespace
+
+StatusViewport::StatusViewport()
+    : m_caption("状态"), m_Frame2(Pixels(kFrame2Width), Pixels(kFrame2Height)) {
+  set_name("Frame1");
+  set_size_request(Pixels(kFrame1Width), Pixels(kFrame1Height));
+  // A group box: the border runs through the middle of the caption, which sits on it.
+  m_border.set_size_request(Pixels(kFrame1Width), Pixels(kFrame1Height) - kBorderTop);
+  m_border.set_can_target(false);
+  put(m_border, 0, kBorderTop);
+  m_caption.set_name("Frame1Caption");
+  m_caption.add_css_class("group-caption");
+  put(m_caption, kCaptionLeft, 0);
+
+  m_Frame2.set_name("Frame2");
+  auto& view = m_web_browser.widget();
+  view.set_name("WebBrowser1");
+  m_Frame2.SetChild(view, Pixels(kViewLeft), Pixels(kViewTop), Pixels(kViewWidth),
+                    Pixels(kViewHeight));
+  put(m_Frame2, Pixels(kFrame2Left), Pixels(kFrame2Top));
+}
+
+void StatusViewport::ShowInStatusView(const std::string& address) {
+  m_web_browser.LoadUri(address);
+}
+
+}  // namespace veltrane

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <gtkmm/fixed.h>
+#include <gtkmm/frame.h>
+#include <gtkmm/label.h>
+
+#include <string>
+
+#include "status/clip_frame.hpp"
+#include "status/web_view_holder.hpp"
+
+namespace veltrane {
+
+// The captioned group box "状态" with its clipped HTML view. Only a strip about one line high of
+// whatever page is loaded shows through.
+class StatusViewport : public Gtk::Fixed {
+ public:
+  StatusViewport();
+
+  // Starts loading the address as the view's top-level page and returns at once.
+  void ShowInStatusView(const std::string& address);
+
+  Gtk::Widget& WebBrowser1() { return m_web_browser.widget(); }
+  Gtk::Widget& Frame2() { return m_Frame2; }
+  WebKitWebView* web_view() const { return m_web_browser.view(); }
+
+ private:
+  WebViewHolder m_web_browser;  // declared first: Frame2 lets go of the view before it dies
+  Gtk::Frame m_border;
+  Gtk::Label m_caption;
+  ClipFrame m_Frame2;
+};
+
+}  // namespace veltrane

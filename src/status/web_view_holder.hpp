@@ -1,0 +1,29 @@
+#pragma once
+
+#include <gtkmm/widget.h>
+#include <webkit/webkit.h>
+
+#include <string>
+
+#include "status/gobject_ptr.hpp"
+
+namespace veltrane {
+
+// Owns the one WebKitWebView of the window and the memory-only session behind it.
+class WebViewHolder {
+ public:
+  WebViewHolder();
+  WebViewHolder(const WebViewHolder&) = delete;
+  WebViewHolder& operator=(const WebViewHolder&) = delete;
+
+  Gtk::Widget& widget() { return *m_widget; }
+  WebKitWebView* view() const { return m_view.get(); }
+  void LoadUri(const std::string& address);
+
+ private:
+  GObjectPtr<WebKitNetworkSession> m_session;
+  GObjectPtr<WebKitWebView> m_view;
+  Gtk::Widget* m_widget = nullptr;  // gtkmm's wrapper; lives as long as m_view
+};
+
+}  // namespace veltrane

@@ -1,0 +1,43 @@
+#include "standin_pages.hpp"
+
+namespace veltrane::standin {
+
+std::string EscapeHtml(const std::string& text) {
+  std::string escaped;
+  for (const char c : text) {
+    switch (c) {
+      case '&': escaped += "&amp;"; break;
+      case '<': escaped += "&lt;"; break;
+      case '>': escaped += "&gt;"; break;
+      case '"': escaped += "&quot;"; break;
+      case '\'': escaped += "&#39;"; break;
+      default: escaped += c;
+    }
+  }
+  return escaped;
+}
+
+std::string OneLinePage(const std::string& title, const std::string& line) {
+  return "<!DOCTYPE html><html lang=\"zh-CN\"><head><meta charset=\"utf-8\"><title>" +
+         EscapeHtml(title) +
+         "</title><style>html,body{margin:0;background:#fff}"
+         "p{position:absolute;left:10px;top:16px;width:261px;height:25px;margin:0;"
+         "font:13px/25px \"Noto Sans CJK SC\",sans-serif;white-space:nowrap;overflow:hidden;"
+         "color:#14508c}</style></head><body><p>" +
+         EscapeHtml(line) + "</p></body></html>";
+}
+
+std::string StripFixturePage() {
+  return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>strip</title>"
+         "<style>html,body{margin:0;background:#ff0000;height:2000px;width:3000px}"
+         "div{position:absolute;left:8px;top:16px;width:265px;height:25px;background:#00ff00}"
+         "</style></head><body><div></div></body></html>";
+}
+
+std::string CommunityHomePage() {
+  return "<!DOCTYPE html><html lang=\"zh-CN\"><head><meta charset=\"utf-8\">"
+         "<title>Veltrane综合社区</title></head><body><h1>Veltrane综合社区</h1>"
+         "<p>更多免费资源、绿色软件。（本页由本地替身服务提供。）</p></body></html>";
+}
+
+}  // namespace veltrane::standin

@@ -1,0 +1,159 @@
+#include "standin_service.hpp"
+
+#include <httplib.h>
+
+#include <cstdio>
+#include <random>
+
+#include "standin_pages.hpp"
+
+namespace veltrane::standin {
+
+namespace {
+
+constexpr const char* kHtml = "text/html; charset=utf-8";
+
+std::string NewPassword() {
+  std::random_device device;
+  std::uniform_int_distribution<int> digit(0, 9);
+  std::string password;
+  for (int i = 0; i < 6; ++i) password += static_cast<char>('0' + digit(device));
+  return password;
+}
+
+}  // namespace
+
+std::string MaskPassword(const std::string& target) {
+  std::string masked = target;
+  for (std::size_t at = masked.find("password="); at != std::string::npos;
+       at = masked.find("password=", at + 1)) {
+    const std::size_t value = at + 9;
+    const std::size_t end = masked.find('&', value);
+    masked.replace(value, (end == std::string::npos ? masked.size() : end) - value, "******");
+  }
+  return masked;
+}
+
+StandInService::StandInService(Options options)
+    : m_options(options), m_server(std::make_unique<httplib::Server>()) {
+  m_log = [](const std::string& line) {
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+  };
+  auto& server = *m_server;
+  server.set_logger([this](const httplib::Request& request, const httplib::Response&) {
+    Record(request.method, request.target);
+  });
+  server.Get("/announce", [this](const httplib::Request&, httplib::Response& response) {
+    if (m_options.announcement == Announcement::kStripFixture) {
+      response.set_content(StripFixturePage(), kHtml);
+    } else {
+      response.set_content(OneLinePage("公告", "欢迎使用！先按“刷新”取得号码和密码。"),
+                           kHtml);
+    }
+  });
+  server.Get("/", [](const httplib::Request&, httplib::Response& response) {
+    response.set_content(CommunityHomePage(), kHtml);
+  });
+  server.Get("/phone/", [this](const httplib::Request& request, httplib::Response& response) {
+    const std::string op = request.get_param_value("op");
+    std::string line;
+    if (op == "reg") {
+      line = Register(request.get_param_value("new_userid"));
+    } else if (op == "call") {
+      line = Call(request.get_param_value("userid"), request.get_param_value("password"),
+                  request.get_param_value("master"), request.get_param_value("target"));
+    } else {
+      line = "未知的操作";
+      response.status = 400;
+    }
+    response.set_content(OneLinePage("回拨服务", line), kHtml);
+  });
+}
+
+StandInService::~StandInService() { Stop(); }
+
+void StandInService::Start(int port) {
+  auto& server = *m_server;
+  if (port == 0) {
+    m_port = server.bind_to_any_port("127.0.0.1");
+  } else if (server.bind_to_port("127.0.0.1", port)) {
+    m_port = port;
+  } else {
+    m_port = -1;
+  }
+  if (m_port <= 0) throw std::runtime_error("cannot bind 127.0.0.1:" + std::to_string(port));
+  m_thread = std::thread([&server] { server.listen_after_bind(); });
+  while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+void StandInService::Stop() {
+  if (!m_thread.joinable()) return;
+  m_server->stop();
+  m_thread.join();
+}
+
+void StandInService::SetLog(std::function<void(const std::string&)> log) {
+  std::lock_guard lock(m_mutex);
+  m_log = std::move(log);
+}
+
+void StandInService::Record(const std::string& method, const std::string& target) {
+  std::lock_guard lock(m_mutex);
+  m_requests.push_back({method, target});
+  if (m_log) m_log(method + " " + (m_options.show_passwords ? target : MaskPassword(target)));
+  m_arrived.notify_all();
+}
+
+std::vector<RecordedRequest> StandInService::Requests() const {
+  std::lock_guard lock(m_mutex);
+  return m_requests;
+}
+
+bool StandInService::WaitForRequest(const std::string& target_prefix,
+                                    std::chrono::milliseconds timeout, RecordedRequest* found,
+                                    std::size_t skip) {
+  std::unique_lock lock(m_mutex);
+  return m_arrived.wait_for(lock, timeout, [&] {
+    std::size_t seen = 0;
+    for (const auto& request : m_requests) {
+      if (request.target.rfind(target_prefix, 0) != 0) continue;
+      if (seen++ < skip) continue;
+      if (found != nullptr) *found = request;
+      return true;
+    }
+    return false;
+  });
+}
+
+std::string StandInService::PasswordOf(const std::string& account_number) const {
+  std::lock_guard lock(m_mutex);
+  const auto found = m_passwords.find(account_number);
+  return found == m_passwords.end() ? std::string() : found->second;
+}
+
+void StandInService::AddAccount(const std::string& account_number, const std::string& password) {
+  std::lock_guard lock(m_mutex);
+  m_passwords[account_number] = password;
+}
+
+std::string StandInService::Register(const std::string& account_number) {
+  if (account_number.empty()) return "注册失败：号码为空";
+  std::lock_guard lock(m_mutex);
+  auto& password = m_passwords[account_number];
+  if (password.empty()) password = NewPassword();
+  return "注册成功！号码 " + account_number + " 的密码：" + password;
+}
+
+std::string StandInService::Call(const std::string& account, const std::string& password,
+                                 const std::string& master, const std::string& target) {
+  std::lock_guard lock(m_mutex);
+  const auto found = m_passwords.find(account);
+  if (found == m_passwords.end()) return "呼叫失败：号码 " + account + " 未注册";
+  if (found->second != password) return "呼叫失败：密码错误";
+  if (master.empty()) return "呼叫失败：请填写你的电话";
+  if (target.empty()) return "呼叫失败：请填写对方电话";
+  return "正在回拨 " + master + " 和 " + target + "，请接听";
+}
+
+}  // namespace veltrane::standin

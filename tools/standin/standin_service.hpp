@@ -1,0 +1,77 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace httplib {
+class Server;
+}
+
+namespace veltrane::standin {
+
+struct RecordedRequest {
+  std::string method;
+  std::string target;  // as it arrived, undecoded
+};
+
+enum class Announcement {
+  kWelcomeLine,  // one line of welcome that fits the strip
+  kStripFixture  // the strip's region in one colour, the rest of the page in another
+};
+
+struct Options {
+  bool show_passwords = false;  // print request lines with the password as it arrived
+  Announcement announcement = Announcement::kWelcomeLine;
+};
+
+// A loopback stand-in for the call-back service and the community site.
+class StandInService {
+ public:
+  explicit StandInService(Options options = {});
+  ~StandInService();
+  StandInService(const StandInService&) = delete;
+  StandInService& operator=(const StandInService&) = delete;
+
+  // Binds 127.0.0.1 only; port 0 picks a free one. Returns once requests are being served.
+  void Start(int port);
+  void Stop();
+  int port() const { return m_port; }
+
+  std::vector<RecordedRequest> Requests() const;
+  // Waits until a request whose target starts with the prefix has arrived; returns it.
+  bool WaitForRequest(const std::string& target_prefix, std::chrono::milliseconds timeout,
+                      RecordedRequest* found = nullptr, std::size_t skip = 0);
+  std::string PasswordOf(const std::string& account_number) const;
+  void AddAccount(const std::string& account_number, const std::string& password);
+
+  // Where request lines are printed; stdout unless replaced.
+  void SetLog(std::function<void(const std::string&)> log);
+
+ private:
+  void Record(const std::string& method, const std::string& target);
+  std::string Register(const std::string& account_number);
+  std::string Call(const std::string& account, const std::string& password,
+                   const std::string& master, const std::string& target);
+
+  Options m_options;
+  std::unique_ptr<httplib::Server> m_server;
+  std::thread m_thread;
+  int m_port = 0;
+  mutable std::mutex m_mutex;
+  std::condition_variable m_arrived;
+  std::vector<RecordedRequest> m_requests;
+  std::map<std::string, std::string> m_passwords;
+  std::function<void(const std::string&)> m_log;
+};
+
+// The request line as printed: the password's value replaced unless asked otherwise.
+std::string MaskPassword(const std::string& target);
+
+}  // namespace veltrane::standin
