@@ -16,18 +16,25 @@ constexpr const char* kForm1Css = R"css(
   font-family: "Noto Sans CJK SC", "WenQuanYi Micro Hei", sans-serif;
   font-size: 9pt;
 }
+/* The frame is drawn inside the box, so that the text's own height is all the 18 pixels. */
 #Form1 entry {
   min-height: 0;
   min-width: 0;
   padding: 0 3px;
+  border: none;
   border-radius: 0;
+  box-shadow: inset 0 0 0 1px #b8b8b4;
+  background-color: white;
 }
 #Form1 button {
   min-height: 0;
   min-width: 0;
   padding: 0 4px;
 }
-#Form1 label.caption { padding: 0; }
+#Form1 label.caption {
+  padding: 0;
+  line-height: 16px;
+}
 #Form1 label.group-caption {
   background-color: @theme_bg_color;
   padding: 0 2px;
@@ -69,7 +76,9 @@ void FitCaptionToWidth(Gtk::Label& label, int width) {
   label.create_pango_layout(label.get_text())->get_pixel_size(natural_width, natural_height);
   if (natural_width <= width) return;
   Pango::AttrList attributes;
-  auto scale = Pango::Attribute::create_attr_scale(static_cast<double>(width) / natural_width);
+  // One pixel of slack, so that rounding cannot push the caption past its box.
+  auto scale =
+      Pango::Attribute::create_attr_scale(static_cast<double>(width - 1) / natural_width);
   attributes.insert(scale);
   label.set_attributes(attributes);
 }

@@ -9,6 +9,11 @@
 
 namespace veltrane {
 
+void LoadAndShow(Form1& window) {
+  window.Load();
+  window.present();
+}
+
 int RunProgram(const Settings& settings, const char* application_id) {
   // NON_UNIQUE: a second start is a second, independent program, not a new window of the first.
   auto application = Gtk::Application::create(application_id, Gio::Application::Flags::NON_UNIQUE);
@@ -18,9 +23,8 @@ int RunProgram(const Settings& settings, const char* application_id) {
     window = std::make_unique<Form1>(
         settings, std::make_unique<ClockSeededFraction>(), [&application] { application->quit(); });
     SetFailureDialogParent(window.get());
-    window->Load();
     application->add_window(*window);
-    window->present();
+    LoadAndShow(*window);
   });
   const int status = application->run(0, nullptr);
   SetFailureDialogParent(nullptr);

@@ -1,0 +1,98 @@
+// What the handlers of Form1 do to the fields and to the status strip, and where a failing
+// handler ends up. What actually reaches the service is covered by the e2e tests.
+
+#include <gtest/gtest.h>
+#include <gtkmm/button.h>
+
+#include "app/failure_report.hpp"
+#include "app/start_up.hpp"
+#include "form1_fixture.hpp"
+
+namespace veltrane::testing {
+namespace {
+
+class Form1Handlers : public Form1Fixture {
+ protected:
+  void Click(const char* name) { g_signal_emit_by_name(Control(name).gobj(), "clicked"); }
+  std::string StripAddress() {
+    const char* uri = webkit_web_view_get_uri(form->status().web_view());
+    return uri == nullptr ? "" : uri;
+  }
+};
+
+TEST_F(Form1Handlers, RefreshPutsANewNumberIntoText1AndRegistersIt) {
+  form->SetText("Text1", "typed by the user");
+  Click("Command1");
+  EXPECT_EQ(form->TextOf("Text6"), "4444472");
+  EXPECT_EQ(form->TextOf("Text1"), "13594444472");
+  EXPECT_EQ(StripAddress(), "http://127.0.0.1:9/phone/?op=reg&new_userid=13594444472");
+}
+
+TEST_F(Form1Handlers, RefreshTakesThePrefixFromText5AtThePress) {
+  form->SetText("Text5", "86135");
+  Click("Command1");
+  EXPECT_EQ(form->TextOf("Text1"), "861354444472") << "twelve characters, never cut";
+}
+
+TEST_F(Form1Handlers, DialSendsTheFieldsWithTheKeysOfTheHiddenFieldsAtThePress) {
+  form->SetText("Text1", "13591234567");
+  form->SetText("Text4", "a&b=c");
+  form->SetText("Text2", "13800138000");
+  form->SetText("Text3", "02088886666");
+  form->SetText("Text8", "&own=");
+  Click("Command2");
+  EXPECT_EQ(StripAddress(),
+            "http://127.0.0.1:9/phone/?op=call&userid=13591234567&password=a%26b%3Dc"
+            "&own=13800138000&target=02088886666");
+  EXPECT_EQ(form->TextOf("Text4"), "a&b=c") << "no field is cleared";
+}
+
+TEST_F(Form1Handlers, QuitAsksTheProgramToEnd) {
+  Click("Command3");
+  EXPECT_EQ(quits, 1);
+}
+
+class FaultyFraction : public RandomFraction {
+ public:
+  void ReseedFromClock() override {}
+  float Next() override { return std::numeric_limits<float>::signaling_NaN(); }
+};
+
+TEST(FailureFunnel, AFailingHandlerReachesTheReportAndSendsNothing) {
+  std::vector<std::string> reports;
+  InstallFailureFunnel();
+  SetFailureReport([&reports](const std::string& what) { reports.push_back(what); });
+  Form1 form(OfflineSettings(), std::make_unique<FaultyFraction>(), [] {});
+  form.present();
+  form.SetText("Text1", "13590000");
+
+  g_signal_emit_by_name(form.ControlNamed("Command1")->gobj(), "clicked");
+
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_NE(reports[0].find("浮点"), std::string::npos) << reports[0];
+  EXPECT_EQ(webkit_web_view_get_uri(form.status().web_view()), nullptr);
+  EXPECT_EQ(form.TextOf("Text1"), "13590000");
+  SetFailureReport(ReportFailureAndExit);
+  form.destroy();
+}
+
+TEST(StartUp, TheStartPageLoadBeginsBeforeTheWindowIsMapped) {
+  Settings settings = OfflineSettings();
+  settings.StartPageAddress = "http://127.0.0.1:9/announce";
+  Form1 form(settings, std::make_unique<PinnedFraction>(0.0f), [] {});
+  std::string address_at_map;
+  bool loading_at_map = false;
+  form.signal_map().connect([&] {
+    const char* uri = webkit_web_view_get_uri(form.status().web_view());
+    address_at_map = uri == nullptr ? "" : uri;
+    loading_at_map = webkit_web_view_is_loading(form.status().web_view());
+  });
+  LoadAndShow(form);
+  ASSERT_TRUE(WaitUntil([&] { return form.get_mapped(); }));
+  EXPECT_EQ(address_at_map, settings.StartPageAddress);
+  EXPECT_TRUE(loading_at_map);
+  form.destroy();
+}
+
+}  // namespace
+}  // namespace veltrane::testing

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "app/form1.hpp"
+#include "support/wait_until.hpp"
+
+namespace veltrane::testing {
+
+class PinnedFraction : public RandomFraction {
+ public:
+  explicit PinnedFraction(float r) : r(r) {}
+  void ReseedFromClock() override {}
+  float Next() override { return r; }
+  float r;
+};
+
+inline Settings OfflineSettings() {
+  // Port 9 (discard) on loopback: a request that escapes goes nowhere.
+  return Settings{.ServiceBaseAddress = "http://127.0.0.1:9",
+                  .StartPageAddress = "about:blank",
+                  .CommunitySiteAddress = "http://127.0.0.1:9/",
+                  .BrowserProgramPath = "/bin/true"};
+}
+
+// A shown Form1 with its layout done.
+class Form1Fixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    form = std::make_unique<Form1>(settings, std::make_unique<PinnedFraction>(0.5f),
+                                   [this] { ++quits; });
+    form->present();
+    ASSERT_TRUE(WaitUntil([this] { return form->get_mapped(); }));
+    Settle();
+  }
+  void TearDown() override {
+    if (form) form->destroy();
+    form.reset();
+  }
+
+  Gtk::Widget& Control(const std::string& name) {
+    Gtk::Widget* widget = form->ControlNamed(name);
+    if (widget == nullptr) throw std::runtime_error("no control " + name);
+    return *widget;
+  }
+  LimitedEntry& Field(const std::string& name) {
+    return dynamic_cast<LimitedEntry&>(Control(name));
+  }
+
+  Settings settings = OfflineSettings();
+  std::unique_ptr<Form1> form;
+  int quits = 0;
+};
+
+}  // namespace veltrane::testing

@@ -1,0 +1,231 @@
+// Form1 against its layout table: geometry, texts, colours, font requests, typing limits,
+// masking, hidden fields and the caption relation for screen readers. Real keystrokes and
+// focus order are covered by the e2e tests.
+
+#include <gtest/gtest.h>
+#include <gtkmm/button.h>
+#include <gtkmm/label.h>
+
+#include <optional>
+
+#include "form1_fixture.hpp"
+
+namespace veltrane::testing {
+namespace {
+
+struct Rgb {
+  int red, green, blue;
+};
+
+struct ControlRow {
+  const char* name;
+  const char* container;  // the widget that positions are measured from
+  int left, top, width, height;  // twips
+  const char* text;
+  std::optional<Rgb> colour;
+};
+
+// The window's child is its client area.
+Gtk::Widget& ContainerOf(Form1& form, Gtk::Widget* named, const char* container) {
+  if (std::string(container) == "Form1") return *form.get_child();
+  return *named;
+}
+
+std::string TextOfControl(Gtk::Widget& widget) {
+  if (auto* label = dynamic_cast<Gtk::Label*>(&widget)) return label->get_text();
+  if (auto* button = dynamic_cast<Gtk::Button*>(&widget)) return button->get_label();
+  if (auto* entry = dynamic_cast<Gtk::Entry*>(&widget)) return entry->get_text();
+  return "";
+}
+
+Rgb ColourOf(Gtk::Widget& widget) {
+  GdkRGBA rgba;
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  gtk_style_context_get_color(gtk_widget_get_style_context(widget.gobj()), &rgba);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  return {static_cast<int>(rgba.red * 255 + 0.5), static_cast<int>(rgba.green * 255 + 0.5),
+          static_cast<int>(rgba.blue * 255 + 0.5)};
+}
+
+class Form1Layout : public Form1Fixture, public ::testing::WithParamInterface<ControlRow> {};
+
+TEST_P(Form1Layout, MatchesTheTable) {
+  const ControlRow& row = GetParam();
+  Gtk::Widget& widget = Control(row.name);
+  Gtk::Widget& container = ContainerOf(*form, form->ControlNamed(row.container), row.container);
+  graphene_rect_t bounds;
+  ASSERT_TRUE(gtk_widget_compute_bounds(widget.gobj(), container.gobj(), &bounds));
+  EXPECT_EQ(bounds.origin.x, row.left / 15) << "left";
+  EXPECT_EQ(bounds.origin.y, row.top / 15) << "top";
+  EXPECT_EQ(bounds.size.width, row.width / 15) << "width";
+  EXPECT_EQ(bounds.size.height, row.height / 15) << "height";
+  if (row.text != nullptr) {
+    EXPECT_EQ(TextOfControl(widget), row.text);
+  }
+  if (row.colour) {
+    const Rgb colour = ColourOf(widget);
+    EXPECT_EQ(colour.red, row.colour->red);
+    EXPECT_EQ(colour.green, row.colour->green);
+    EXPECT_EQ(colour.blue, row.colour->blue);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Form1Layout,
+    ::testing::Values(
+        ControlRow{"Label1", "Form1", 720, 120, 855, 255, "号码：", {}},
+        ControlRow{"Text1", "Form1", 1320, 120, 1695, 270, "", Rgb{128, 128, 255}},
+        ControlRow{"Command1", "Form1", 3240, 120, 855, 375, "刷新", {}},
+        ControlRow{"Label2", "Form1", 360, 480, 975, 255, "你的电话：", {}},
+        ControlRow{"Text2", "Form1", 1320, 480, 1695, 270, "", Rgb{255, 0, 255}},
+        ControlRow{"Command2", "Form1", 3240, 600, 855, 375, "拨打", {}},
+        ControlRow{"Label3", "Form1", 360, 840, 975, 255, "对方电话：", {}},
+        ControlRow{"Text3", "Form1", 1320, 840, 1695, 270, "", Rgb{0, 0, 255}},
+        ControlRow{"Command3", "Form1", 3240, 1080, 855, 375, "退出", {}},
+        ControlRow{"Label4", "Form1", 360, 1200, 1095, 255, "注册密码：", {}},
+        ControlRow{"Text4", "Form1", 1320, 1200, 1695, 270, "", Rgb{255, 0, 0}},
+        ControlRow{"Frame1", "Form1", 120, 1560, 4215, 735, nullptr, {}},
+        ControlRow{"Frame2", "Frame1", 120, 240, 3975, 375, nullptr, {}},
+        ControlRow{"WebBrowser1", "Frame2", -120, -240, 15480, 2415, nullptr, {}},
+        ControlRow{"Label5", "Form1", 120, 2450, 2895, 255, "更多免费资源、绿色软件请登陆",
+                   Rgb{255, 128, 255}},
+        ControlRow{"Label6", "Form1", 3000, 2400, 1575, 375, "Veltrane综合社区",
+                   Rgb{255, 0, 0}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Form1Fixture, ClientAreaIsFixedAt308By186) {
+  EXPECT_EQ(form->get_child()->get_width(), 308);
+  EXPECT_EQ(form->get_child()->get_height(), 186);
+  EXPECT_FALSE(form->get_resizable());
+  EXPECT_EQ(form->get_title(), "Veltrane免费网络电话 - 无限回拨");
+}
+
+struct FontRow {
+  const char* name;
+  const char* first_family;
+  double points;
+};
+
+class Form1Fonts : public Form1Fixture, public ::testing::WithParamInterface<FontRow> {};
+
+TEST_P(Form1Fonts, RequestsASongFaceBoldAtItsSize) {
+  Gtk::Widget& label = Control(GetParam().name);
+  const PangoFontDescription* font =
+      pango_context_get_font_description(gtk_widget_get_pango_context(label.gobj()));
+  const std::string families = pango_font_description_get_family(font);
+  EXPECT_EQ(families.substr(0, families.find(',')), GetParam().first_family) << families;
+  EXPECT_NE(families.find("Noto Serif CJK SC"), std::string::npos) << families;
+  EXPECT_EQ(pango_font_description_get_weight(font), PANGO_WEIGHT_BOLD);
+  double size = pango_font_description_get_size(font) / double(PANGO_SCALE);
+  if (pango_font_description_get_size_is_absolute(font)) size *= 0.75;  // px at 96 dpi to pt
+  EXPECT_NEAR(size, GetParam().points, 0.2);
+
+  // Which installed face the Chinese caption actually falls back to.
+  PangoFontMap* map = pango_context_get_font_map(gtk_widget_get_pango_context(label.gobj()));
+  PangoFont* loaded = pango_font_map_load_font(map, gtk_widget_get_pango_context(label.gobj()), font);
+  ASSERT_NE(loaded, nullptr);
+  PangoFontDescription* used = pango_font_describe(loaded);
+  RecordProperty("fallback_face", pango_font_description_get_family(used));
+  std::printf("%s falls back to: %s\n", GetParam().name, pango_font_description_get_family(used));
+  pango_font_description_free(used);
+  g_object_unref(loaded);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Form1Fonts,
+                         ::testing::Values(FontRow{"Label5", "SimSun", 9.0},
+                                           FontRow{"Label6", "SimSun-PUA", 14.25}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Form1Fixture, CommunityLinkIsUnderlined) {
+  auto& label = dynamic_cast<Gtk::Label&>(Control("Label6"));
+  PangoAttrList* attributes = pango_layout_get_attributes(label.get_layout()->gobj());
+  ASSERT_NE(attributes, nullptr);
+  bool underlined = false;
+  GSList* all = pango_attr_iterator_get_attrs(pango_attr_list_get_iterator(attributes));
+  for (GSList* it = all; it != nullptr; it = it->next) {
+    auto* attribute = static_cast<PangoAttribute*>(it->data);
+    if (attribute->klass->type == PANGO_ATTR_UNDERLINE &&
+        reinterpret_cast<PangoAttrInt*>(attribute)->value != PANGO_UNDERLINE_NONE) {
+      underlined = true;
+    }
+  }
+  g_slist_free_full(all, reinterpret_cast<GDestroyNotify>(pango_attribute_destroy));
+  EXPECT_TRUE(underlined);
+}
+
+struct LimitRow {
+  const char* name;
+  int limit;
+  bool masked;
+};
+
+class Form1Fields : public Form1Fixture, public ::testing::WithParamInterface<LimitRow> {
+ protected:
+  // The path that a keystroke or a paste takes into the field.
+  void Type(LimitedEntry& field, const std::string& text) {
+    int position = field.get_position();
+    gtk_editable_insert_text(gtk_editable_get_delegate(GTK_EDITABLE(field.gobj())), text.c_str(),
+                             -1, &position);
+  }
+};
+
+TEST_P(Form1Fields, TypingStopsAtTheLimitButProgramTextsStayWhole) {
+  LimitedEntry& field = Field(GetParam().name);
+  const int limit = GetParam().limit;
+  const std::string at_limit(limit, '7');
+
+  Type(field, std::string(limit - 1, '7'));
+  Type(field, "7");
+  EXPECT_EQ(std::string(field.get_text()), at_limit);
+  Type(field, "8");
+  EXPECT_EQ(std::string(field.get_text()), at_limit) << "one character past the limit";
+
+  field.set_text("");
+  Type(field, std::string(limit + 5, '9'));
+  EXPECT_EQ(std::string(field.get_text()), std::string(limit, '9')) << "a long paste keeps what fits";
+
+  field.set_text("");
+  Type(field, "密码😀é");
+  EXPECT_EQ(field.get_text().size(), std::min<std::size_t>(limit, 4)) << "counts characters";
+
+  const std::string long_text = std::string(limit, '1') + "2345";
+  form->SetText(GetParam().name, long_text);
+  EXPECT_EQ(form->TextOf(GetParam().name), long_text);
+
+  EXPECT_EQ(field.get_visibility(), !GetParam().masked);
+  EXPECT_EQ(field.get_max_length(), 0) << "GTK's own limit would cut program texts";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Form1Fields,
+                         ::testing::Values(LimitRow{"Text1", 11, false},
+                                           LimitRow{"Text2", 13, false},
+                                           LimitRow{"Text3", 13, false},
+                                           LimitRow{"Text4", 6, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Form1Fixture, HiddenFieldsHoldTheirTextsAndAreNeverSeen) {
+  const std::pair<const char*, const char*> hidden[] = {
+      {"Text5", "1359"}, {"Text6", ""}, {"Text7", "&password="},
+      {"Text8", "&master="}, {"Text9", "&target="}};
+  for (const auto& [name, text] : hidden) {
+    EXPECT_EQ(form->TextOf(name), text) << name;
+    EXPECT_FALSE(Control(name).get_mapped()) << name;
+  }
+  EXPECT_THROW(form->TextOf("Text10"), FieldNotFound);
+}
+
+TEST_F(Form1Fixture, EachVisibleFieldIsLabelledByItsCaption) {
+  for (const char* name : {"Text1", "Text2", "Text3", "Text4"}) {
+    EXPECT_TRUE(gtk_test_accessible_has_relation(GTK_ACCESSIBLE(Control(name).gobj()),
+                                                 GTK_ACCESSIBLE_RELATION_LABELLED_BY))
+        << name;
+  }
+}
+
+TEST_F(Form1Fixture, FirstFocusIsInText1) {
+  GtkEditable* inner = gtk_editable_get_delegate(GTK_EDITABLE(Field("Text1").gobj()));
+  EXPECT_EQ(gtk_root_get_focus(GTK_ROOT(form->gobj())), GTK_WIDGET(inner));
+}
+
+}  // namespace
+}  // namespace veltrane::testing
