@@ -17,19 +17,29 @@ std::string EscapeHtml(const std::string& text) {
   return escaped;
 }
 
-std::string OneLinePage(const std::string& title, const std::string& line) {
+const char* ToneColour(Tone tone) {
+  switch (tone) {
+    case Tone::kAnnouncement: return "#14508c";
+    case Tone::kRegistered: return "#00802b";
+    case Tone::kRinging: return "#c05800";
+    case Tone::kRefused: return "#c00000";
+  }
+  return "#000000";
+}
+
+std::string OneLinePage(const std::string& title, const std::string& line, Tone tone) {
   return "<!DOCTYPE html><html lang=\"zh-CN\"><head><meta charset=\"utf-8\"><title>" +
          EscapeHtml(title) +
          "</title><style>html,body{margin:0;background:#fff}"
          "p{position:absolute;left:10px;top:16px;width:261px;height:25px;margin:0;"
          "font:13px/25px \"Noto Sans CJK SC\",sans-serif;white-space:nowrap;overflow:hidden;"
-         "color:#14508c}</style></head><body><p>" +
+         "color:" + ToneColour(tone) + ";font-weight:bold}</style></head><body><p>" +
          EscapeHtml(line) + "</p></body></html>";
 }
 
 std::string StripFixturePage() {
   return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>strip</title>"
-         "<style>html,body{margin:0;background:#ff0000;height:2000px;width:3000px}"
+         "<style>html,body{margin:0;background:#00ffff;height:2000px;width:3000px}"
          "div{position:absolute;left:8px;top:16px;width:265px;height:25px;background:#00ff00}"
          "</style></head><body><div></div></body></html>";
 }

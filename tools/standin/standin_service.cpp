@@ -34,6 +34,11 @@ std::string MaskPassword(const std::string& target) {
   return masked;
 }
 
+struct StandInService::Reply {
+  std::string line;
+  Tone tone;
+};
+
 StandInService::StandInService(Options options)
     : m_options(options), m_server(std::make_unique<httplib::Server>()) {
   m_log = [](const std::string& line) {
@@ -48,8 +53,9 @@ StandInService::StandInService(Options options)
     if (m_options.announcement == Announcement::kStripFixture) {
       response.set_content(StripFixturePage(), kHtml);
     } else {
-      response.set_content(OneLinePage("公告", "欢迎使用！先按“刷新”取得号码和密码。"),
-                           kHtml);
+      response.set_content(
+          OneLinePage("公告", "欢迎使用！先按“刷新”取得号码和密码。", Tone::kAnnouncement),
+          kHtml);
     }
   });
   server.Get("/", [](const httplib::Request&, httplib::Response& response) {
@@ -57,17 +63,16 @@ StandInService::StandInService(Options options)
   });
   server.Get("/phone/", [this](const httplib::Request& request, httplib::Response& response) {
     const std::string op = request.get_param_value("op");
-    std::string line;
+    Reply reply{"未知的操作", Tone::kRefused};
     if (op == "reg") {
-      line = Register(request.get_param_value("new_userid"));
+      reply = Register(request.get_param_value("new_userid"));
     } else if (op == "call") {
-      line = Call(request.get_param_value("userid"), request.get_param_value("password"),
-                  request.get_param_value("master"), request.get_param_value("target"));
+      reply = Call(request.get_param_value("userid"), request.get_param_value("password"),
+                   request.get_param_value("master"), request.get_param_value("target"));
     } else {
-      line = "未知的操作";
       response.status = 400;
     }
-    response.set_content(OneLinePage("回拨服务", line), kHtml);
+    response.set_content(OneLinePage("回拨服务", reply.line, reply.tone), kHtml);
   });
 }
 
@@ -137,23 +142,23 @@ void StandInService::AddAccount(const std::string& account_number, const std::st
   m_passwords[account_number] = password;
 }
 
-std::string StandInService::Register(const std::string& account_number) {
-  if (account_number.empty()) return "注册失败：号码为空";
+StandInService::Reply StandInService::Register(const std::string& account_number) {
+  if (account_number.empty()) return {"注册失败：号码为空", Tone::kRefused};
   std::lock_guard lock(m_mutex);
   auto& password = m_passwords[account_number];
   if (password.empty()) password = NewPassword();
-  return "注册成功！号码 " + account_number + " 的密码：" + password;
+  return {"注册成功！号码 " + account_number + " 的密码：" + password, Tone::kRegistered};
 }
 
-std::string StandInService::Call(const std::string& account, const std::string& password,
+StandInService::Reply StandInService::Call(const std::string& account, const std::string& password,
                                  const std::string& master, const std::string& target) {
   std::lock_guard lock(m_mutex);
   const auto found = m_passwords.find(account);
-  if (found == m_passwords.end()) return "呼叫失败：号码 " + account + " 未注册";
-  if (found->second != password) return "呼叫失败：密码错误";
-  if (master.empty()) return "呼叫失败：请填写你的电话";
-  if (target.empty()) return "呼叫失败：请填写对方电话";
-  return "正在回拨 " + master + " 和 " + target + "，请接听";
+  if (found == m_passwords.end()) return {"呼叫失败：号码 " + account + " 未注册", Tone::kRefused};
+  if (found->second != password) return {"呼叫失败：密码错误", Tone::kRefused};
+  if (master.empty()) return {"呼叫失败：请填写你的电话", Tone::kRefused};
+  if (target.empty()) return {"呼叫失败：请填写对方电话", Tone::kRefused};
+  return {"正在回拨 " + master + " 和 " + target + "，请接听", Tone::kRinging};
 }
 
 }  // namespace veltrane::standin

@@ -56,8 +56,9 @@ class StandInService {
 
  private:
   void Record(const std::string& method, const std::string& target);
-  std::string Register(const std::string& account_number);
-  std::string Call(const std::string& account, const std::string& password,
+  struct Reply;
+  Reply Register(const std::string& account_number);
+  Reply Call(const std::string& account, const std::string& password,
                    const std::string& master, const std::string& target);
 
   Options m_options;

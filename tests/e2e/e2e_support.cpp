@@ -1,0 +1,267 @@
+#include "e2e_support.hpp"
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <signal.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+namespace veltrane::e2e {
+
+namespace {
+
+std::string TempPath(const std::string& stem) {
+  const char* dir = std::getenv("TMPDIR");
+  return std::string(dir ? dir : "/tmp") + "/veltrane-e2e-" + std::to_string(getpid()) + "-" +
+         stem;
+}
+
+pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+            const std::string& output_path, int extra_fd = -1) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0600);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  if (extra_fd >= 0) posix_spawn_file_actions_adddup2(&actions, extra_fd, 3);
+  std::vector<char*> args, env;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  for (const auto& e : environment) env.push_back(const_cast<char*>(e.c_str()));
+  env.push_back(nullptr);
+  pid_t pid = -1;
+  const int error = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), env.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (error != 0) throw std::runtime_error("cannot start " + argv[0]);
+  return pid;
+}
+
+std::vector<std::string> EnvironmentWith(const std::map<std::string, std::string>& overrides) {
+  std::map<std::string, std::string> all;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry = *e;
+    const auto equals = entry.find('=');
+    if (equals != std::string::npos) all[entry.substr(0, equals)] = entry.substr(equals + 1);
+  }
+  all.erase("WAYLAND_DISPLAY");
+  for (const auto& [key, value] : overrides) all[key] = value;
+  std::vector<std::string> environment;
+  for (const auto& [key, value] : all) environment.push_back(key + "=" + value);
+  return environment;
+}
+
+pid_t ParentOf(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return -1;
+  const auto close = line.rfind(')');
+  std::istringstream rest(line.substr(close + 2));
+  char state;
+  pid_t parent;
+  rest >> state >> parent;
+  return parent;
+}
+
+}  // namespace
+
+std::string RunCommand(const std::string& command) {
+  std::string output;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return output;
+  std::array<char, 4096> buffer;
+  while (std::fgets(buffer.data(), buffer.size(), pipe) != nullptr) output += buffer.data();
+  pclose(pipe);
+  while (!output.empty() && (output.back() == '\n' || output.back() == ' ')) output.pop_back();
+  return output;
+}
+
+VirtualDisplay::VirtualDisplay() {
+  int fds[2];
+  if (pipe(fds) != 0) throw std::runtime_error("pipe");
+  m_pid = Spawn({"/usr/bin/Xvfb", "-displayfd", "3", "-screen", "0", "640x400x24", "-nolisten",
+                 "tcp"},
+                EnvironmentWith({}), "/dev/null", fds[1]);
+  close(fds[1]);
+  std::string number;
+  char c;
+  while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+  close(fds[0]);
+  if (number.empty()) throw std::runtime_error("Xvfb did not start");
+  m_name = ":" + number;
+}
+
+VirtualDisplay::~VirtualDisplay() {
+  if (m_pid > 0) {
+    kill(m_pid, SIGTERM);
+    waitpid(m_pid, nullptr, 0);
+  }
+}
+
+Screenshot::Screenshot(const std::string& display, const std::string& window,
+                       const std::string& png_path) {
+  RunCommand("DISPLAY=" + display + " import -window " + window + " " + png_path);
+  GError* error = nullptr;
+  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file(png_path.c_str(), &error);
+  if (pixbuf == nullptr) {
+    const std::string message = error ? error->message : "no screenshot";
+    if (error) g_error_free(error);
+    throw std::runtime_error(message);
+  }
+  m_width = gdk_pixbuf_get_width(pixbuf);
+  m_height = gdk_pixbuf_get_height(pixbuf);
+  const int stride = gdk_pixbuf_get_rowstride(pixbuf);
+  const int channels = gdk_pixbuf_get_n_channels(pixbuf);
+  const guchar* pixels = gdk_pixbuf_read_pixels(pixbuf);
+  m_rgb.resize(static_cast<std::size_t>(m_width) * m_height * 3);
+  for (int y = 0; y < m_height; ++y) {
+    for (int x = 0; x < m_width; ++x) {
+      for (int k = 0; k < 3; ++k) {
+        m_rgb[(static_cast<std::size_t>(y) * m_width + x) * 3 + k] =
+            pixels[y * stride + x * channels + k];
+      }
+    }
+  }
+  g_object_unref(pixbuf);
+}
+
+Rgb Screenshot::At(int x, int y) const {
+  const std::size_t at = (static_cast<std::size_t>(y) * m_width + x) * 3;
+  return {m_rgb[at], m_rgb[at + 1], m_rgb[at + 2]};
+}
+
+int Screenshot::Count(int x0, int y0, int x1, int y1, Rgb colour, int tolerance) const {
+  int count = 0;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      const Rgb p = At(x, y);
+      if (std::abs(p.red - colour.red) <= tolerance &&
+          std::abs(p.green - colour.green) <= tolerance &&
+          std::abs(p.blue - colour.blue) <= tolerance) {
+        ++count;
+      }
+    }
+  }
+  return count;
+}
+
+ProgramUnderTest::ProgramUnderTest(const std::string& executable, const std::string& display,
+                                   const std::map<std::string, std::string>& extra_environment)
+    : m_display(display), m_output_path(TempPath("output-" + std::to_string(std::rand()))) {
+  auto environment = extra_environment;
+  environment["DISPLAY"] = display;
+  environment["GDK_BACKEND"] = "x11";
+  m_pid = Spawn({executable}, EnvironmentWith(environment), m_output_path);
+}
+
+ProgramUnderTest::~ProgramUnderTest() {
+  if (!m_status && m_pid > 0) {
+    kill(m_pid, SIGKILL);
+    waitpid(m_pid, nullptr, 0);
+  }
+  std::remove(m_output_path.c_str());
+}
+
+std::string ProgramUnderTest::WaitForWindow(std::chrono::seconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < deadline) {
+    m_window = RunCommand("DISPLAY=" + m_display +
+                          " xdotool search --onlyvisible --name '无限回拨' 2>/dev/null | head -1");
+    if (!m_window.empty()) {
+      // Let the first frame be drawn before anyone clicks.
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      return m_window;
+    }
+    if (!Running()) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  throw std::runtime_error("the window did not appear; output: " + Output());
+}
+
+std::optional<int> ProgramUnderTest::WaitForExit(std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!m_status) {
+    int status = 0;
+    if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+      m_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      break;
+    }
+    if (std::chrono::steady_clock::now() > deadline) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return m_status;
+}
+
+bool ProgramUnderTest::Running() { return !WaitForExit(std::chrono::milliseconds(0)); }
+
+std::string ProgramUnderTest::Output() const {
+  std::ifstream file(m_output_path);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+std::vector<pid_t> ProgramUnderTest::Descendants() const {
+  std::vector<pid_t> all;
+  std::vector<pid_t> frontier{m_pid};
+  while (!frontier.empty()) {
+    const pid_t parent = frontier.back();
+    frontier.pop_back();
+    DIR* proc = opendir("/proc");
+    for (dirent* entry = readdir(proc); entry != nullptr; entry = readdir(proc)) {
+      const pid_t pid = std::atoi(entry->d_name);
+      if (pid > 0 && ParentOf(pid) == parent) {
+        all.push_back(pid);
+        frontier.push_back(pid);
+      }
+    }
+    closedir(proc);
+  }
+  return all;
+}
+
+std::string ProgramUnderTest::Xdo(const std::string& arguments) const {
+  return RunCommand("DISPLAY=" + m_display + " xdotool " + arguments + " 2>&1");
+}
+
+void ProgramUnderTest::Click(int x, int y) {
+  Xdo("mousemove --window " + m_window + " " + std::to_string(x) + " " + std::to_string(y) +
+      " click 1");
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+
+void ProgramUnderTest::Type(const std::string& text) {
+  Xdo("type --delay 40 -- '" + text + "'");
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+
+void ProgramUnderTest::Key(const std::string& keys) {
+  Xdo("key --delay 60 " + keys);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+
+Screenshot ProgramUnderTest::Shoot(const std::string& name) const {
+  return Screenshot(m_display, m_window, TempPath(name + ".png"));
+}
+
+bool ProcessGone(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return true;
+  const auto close = line.rfind(')');
+  return close != std::string::npos && line.size() > close + 2 && line[close + 2] == 'Z';
+}
+
+}  // namespace veltrane::e2e

@@ -1,0 +1,92 @@
+#pragma once
+
+// Helpers for driving the built program as a person would: its own Xvfb display, real X input
+// through xdotool, screenshots through ImageMagick, and the process tree through /proc.
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace veltrane::e2e {
+
+std::string RunCommand(const std::string& command);
+
+// An Xvfb server on a free display number, stopped on destruction.
+class VirtualDisplay {
+ public:
+  VirtualDisplay();
+  ~VirtualDisplay();
+  const std::string& name() const { return m_name; }
+
+ private:
+  pid_t m_pid = -1;
+  std::string m_name;
+};
+
+struct Rgb {
+  int red, green, blue;
+};
+
+class Screenshot {
+ public:
+  // The window's own contents; coordinates are relative to its client area.
+  Screenshot(const std::string& display, const std::string& window, const std::string& png_path);
+  Rgb At(int x, int y) const;
+  int width() const { return m_width; }
+  int height() const { return m_height; }
+  // Pixels in [x0, x1) × [y0, y1) within the tolerance of the colour.
+  int Count(int x0, int y0, int x1, int y1, Rgb colour, int tolerance = 24) const;
+
+ private:
+  int m_width = 0, m_height = 0;
+  std::vector<unsigned char> m_rgb;
+};
+
+// The built program, started on a display with its output captured to a file.
+class ProgramUnderTest {
+ public:
+  ProgramUnderTest(const std::string& executable, const std::string& display,
+                   const std::map<std::string, std::string>& extra_environment = {});
+  ~ProgramUnderTest();
+
+  pid_t pid() const { return m_pid; }
+  // Waits for the window to be mapped; returns its X id.
+  std::string WaitForWindow(std::chrono::seconds timeout = std::chrono::seconds(30));
+  std::optional<int> WaitForExit(std::chrono::milliseconds timeout);
+  bool Running();
+  std::string Output() const;
+  std::vector<pid_t> Descendants() const;
+
+  // Real X input relative to the window's client area.
+  void Click(int x, int y);
+  void Type(const std::string& text);
+  void Key(const std::string& keys);
+  Screenshot Shoot(const std::string& name) const;
+
+ private:
+  std::string Xdo(const std::string& arguments) const;
+
+  std::string m_display;
+  std::string m_window;
+  std::string m_output_path;
+  pid_t m_pid = -1;
+  std::optional<int> m_status;
+};
+
+bool ProcessGone(pid_t pid);
+
+// Window coordinates of the controls, in pixels.
+struct Point {
+  int x, y;
+};
+inline constexpr Point kText1{144, 17}, kText2{144, 41}, kText3{144, 65}, kText4{144, 89};
+inline constexpr Point kCommand1{244, 20}, kCommand2{244, 52}, kCommand3{244, 84};
+inline constexpr Point kLabel5{60, 171}, kLabel6{252, 172};
+// The status strip: [16, 281) × [120, 145).
+inline constexpr int kStripLeft = 16, kStripTop = 120, kStripRight = 281, kStripBottom = 145;
+
+}  // namespace veltrane::e2e

@@ -1,0 +1,220 @@
+// The built program driven as a person would: its own Xvfb, real X clicks and keys, the stand-in
+// service on loopback, and screenshots of the window. Covers start-up, the strip, focus order,
+// Enter and Escape, the typing limits, both requests, the link, quitting and the failure report.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <thread>
+
+#include "e2e_support.hpp"
+#include "standin_service.hpp"
+
+namespace veltrane::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+using standin::Announcement;
+using standin::StandInService;
+
+constexpr Rgb kGreen{0, 255, 0}, kCyan{0, 255, 255};
+constexpr Rgb kRegistered{0x00, 0x80, 0x2b}, kRinging{0xc0, 0x58, 0x00}, kRefused{0xc0, 0, 0};
+
+class ProgramE2E : public ::testing::Test {
+ protected:
+  void StartWith(Announcement announcement, const std::string& executable = VELTRANE_UNDER_TEST) {
+    service = std::make_unique<StandInService>(standin::Options{.announcement = announcement});
+    service->SetLog({});
+    service->Start(VELTRANE_TEST_PORT);
+    std::remove(VELTRANE_BROWSER_LOG);
+    program = std::make_unique<ProgramUnderTest>(executable, display.name());
+    program->WaitForWindow();
+    ASSERT_TRUE(service->WaitForRequest("/announce", 20s)) << program->Output();
+  }
+  void SetUp() override { StartWith(Announcement::kWelcomeLine); }
+  void TearDown() override {
+    program.reset();
+    if (service) service->Stop();
+  }
+
+  // Waits until the strip shows at least a few pixels of the colour.
+  bool StripShows(Rgb colour, std::chrono::milliseconds timeout = 15s) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+      const Screenshot shot = program->Shoot("strip");
+      if (shot.Count(kStripLeft, kStripTop, kStripRight, kStripBottom, colour, 40) > 20) {
+        return true;
+      }
+      std::this_thread::sleep_for(200ms);
+    }
+    return false;
+  }
+
+  std::vector<std::string> PhoneRequests() {
+    std::vector<std::string> targets;
+    for (const auto& request : service->Requests()) {
+      if (request.target.rfind("/phone/", 0) == 0) targets.push_back(request.target);
+    }
+    return targets;
+  }
+
+  void TypeInto(Point field, const std::string& text) {
+    program->Click(field.x, field.y);
+    program->Type(text);
+  }
+
+  VirtualDisplay display;
+  std::unique_ptr<StandInService> service;
+  std::unique_ptr<ProgramUnderTest> program;
+};
+
+class StripFixtureE2E : public ProgramE2E {
+ protected:
+  void SetUp() override { StartWith(Announcement::kStripFixture); }
+};
+
+TEST_F(StripFixtureE2E, OnlyTheStripOfThePageShows) {
+  ASSERT_TRUE(StripShows(kGreen));
+  const Screenshot shot = program->Shoot("fixture");
+  const int strip_pixels = (kStripRight - kStripLeft) * (kStripBottom - kStripTop);
+  EXPECT_EQ(shot.Count(kStripLeft, kStripTop, kStripRight, kStripBottom, kGreen, 8), strip_pixels);
+  EXPECT_EQ(shot.Count(0, 0, shot.width(), shot.height(), kCyan, 60), 0)
+      << "page outside the strip is visible";
+  EXPECT_EQ(shot.width(), 308);
+  EXPECT_EQ(shot.height(), 186);
+}
+
+TEST_F(ProgramE2E, TypedFieldsReachTheServiceExactlyAndStopAtTheirLimits) {
+  service->AddAccount("13591234567", "123456");
+  TypeInto(kText1, "135912345678");    // twelve characters: the twelfth has no effect
+  TypeInto(kText2, "13800138000999");  // fourteen
+  TypeInto(kText3, "02088886666777");
+  TypeInto(kText4, "1234567");  // seven
+  program->Click(kCommand2.x, kCommand2.y);
+
+  standin::RecordedRequest call;
+  ASSERT_TRUE(service->WaitForRequest("/phone/", 10s, &call));
+  EXPECT_EQ(call.method, "GET");
+  EXPECT_EQ(call.target,
+            "/phone/?op=call&userid=13591234567&password=123456&master=1380013800099"
+            "&target=0208888666677");
+  EXPECT_TRUE(StripShows(kRinging)) << "the service's reply is not in the strip";
+}
+
+TEST_F(ProgramE2E, RefreshRegistersTheNumberNowInText1) {
+  TypeInto(kText1, "999");
+  program->Click(kCommand1.x, kCommand1.y);
+  standin::RecordedRequest registration;
+  ASSERT_TRUE(service->WaitForRequest("/phone/?op=reg&new_userid=", 10s, &registration));
+  const std::string number = registration.target.substr(registration.target.find('=', 12) + 1);
+  EXPECT_EQ(number.substr(0, 4), "1359");
+  EXPECT_GE(number.size(), 6u);
+  EXPECT_LE(number.size(), 11u);
+  EXPECT_TRUE(StripShows(kRegistered));
+
+  // What the next call sends as the account is what Text1 now holds.
+  TypeInto(kText4, service->PasswordOf(number));
+  TypeInto(kText2, "13800138000");
+  TypeInto(kText3, "02088886666");
+  program->Click(kCommand2.x, kCommand2.y);
+  standin::RecordedRequest call;
+  ASSERT_TRUE(service->WaitForRequest("/phone/?op=call", 10s, &call));
+  EXPECT_EQ(call.target, "/phone/?op=call&userid=" + number + "&password=" +
+                             service->PasswordOf(number) +
+                             "&master=13800138000&target=02088886666");
+  EXPECT_TRUE(StripShows(kRinging));
+}
+
+TEST_F(ProgramE2E, TabWalksTheFocusOrder) {
+  // Text1, Command1, Text2, Text3, Text4, Command2, WebBrowser1, Command3.
+  program->Type("1");
+  program->Key("Tab Tab");
+  program->Type("2");
+  program->Key("Tab");
+  program->Type("3");
+  program->Key("Tab");
+  program->Type("4");
+  program->Key("Tab space");  // presses 拨打
+  standin::RecordedRequest call;
+  ASSERT_TRUE(service->WaitForRequest("/phone/", 10s, &call));
+  EXPECT_EQ(call.target, "/phone/?op=call&userid=1&password=4&master=2&target=3");
+
+  program->Key("Tab Tab space");  // past the strip to 退出
+  EXPECT_EQ(program->WaitForExit(10s), std::optional<int>(0));
+}
+
+TEST_F(ProgramE2E, EnterAndEscapeInAFieldPressNoButton) {
+  for (const Point field : {kText1, kText2, kText3, kText4}) {
+    TypeInto(field, "5");
+    program->Key("Return Escape KP_Enter");
+  }
+  std::this_thread::sleep_for(1s);
+  EXPECT_TRUE(PhoneRequests().empty());
+  EXPECT_TRUE(program->Running());
+}
+
+TEST_F(ProgramE2E, QuitEndsTheProcessAndItsHelpers) {
+  const std::vector<pid_t> helpers = program->Descendants();
+  EXPECT_FALSE(helpers.empty()) << "expected WebKit's helper processes";
+  program->Click(kCommand3.x, kCommand3.y);
+  EXPECT_EQ(program->WaitForExit(10s), std::optional<int>(0));
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  for (const pid_t helper : helpers) {
+    while (!ProcessGone(helper) && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_TRUE(ProcessGone(helper)) << "helper " << helper << " outlived the program";
+  }
+}
+
+std::vector<std::string> BrowserStarts() {
+  std::vector<std::string> lines;
+  std::ifstream log(VELTRANE_BROWSER_LOG);
+  for (std::string line; std::getline(log, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST_F(ProgramE2E, EachClickOnTheLinkStartsTheBrowserOnceWithTheAddressAlone) {
+  program->Click(kLabel5.x, kLabel5.y);
+  std::this_thread::sleep_for(1s);
+  EXPECT_TRUE(BrowserStarts().empty()) << "the invitation text is not a link";
+
+  program->Click(kLabel6.x, kLabel6.y);
+  program->Click(kLabel6.x, kLabel6.y + 3);
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (BrowserStarts().size() < 2 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(50ms);
+  }
+  const std::string expected = "1\thttp://127.0.0.1:" + std::to_string(VELTRANE_TEST_PORT) + "/";
+  EXPECT_EQ(BrowserStarts(), (std::vector<std::string>{expected, expected}));
+  EXPECT_TRUE(program->Running());
+  EXPECT_TRUE(program->Descendants().size() >= 1);
+  for (const pid_t pid : program->Descendants()) {
+    EXPECT_FALSE(ProcessGone(pid)) << "a zombie child was left behind";
+  }
+}
+
+class MissingBrowserE2E : public ProgramE2E {
+ protected:
+  void SetUp() override { StartWith(Announcement::kWelcomeLine, VELTRANE_MISSING_BROWSER); }
+};
+
+TEST_F(MissingBrowserE2E, AProgramThatCannotStartReachesTheFailureReport) {
+  TypeInto(kText4, "654321");
+  program->Click(kLabel6.x, kLabel6.y);
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (program->Output().find("veltrane-phone:") == std::string::npos &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(50ms);
+  }
+  const std::string output = program->Output();
+  EXPECT_NE(output.find("veltrane-phone:"), std::string::npos) << output;
+  EXPECT_NE(output.find("/nonexistent/browser"), std::string::npos) << output;
+  EXPECT_EQ(output.find("654321"), std::string::npos) << "the report showed a secret";
+  EXPECT_TRUE(program->Running()) << "the dialog waits for the user";
+  RunCommand("DISPLAY=" + display.name() + " xdotool key Return");
+  EXPECT_EQ(program->WaitForExit(10s), std::optional<int>(1));
+}
+
+}  // namespace
+}  // namespace veltrane::e2e
