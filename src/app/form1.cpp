@@ -43,6 +43,7 @@ Form1::Form1(Settings settings, std::unique_ptr<RandomFraction> random,
   PlaceButton(m_Command3, "Command3", 3240, 1080);
   PlaceField(m_Text4, "Text4", 1320, 1200, 1695, 270);
   m_Text4.set_visibility(false);
+  m_Text4.set_invisible_char(U'*');
   m_client_area.put(m_Frame1, Pixels(120), Pixels(1560));
   m_controls.emplace("Frame1", &m_Frame1);
   m_controls.emplace("Frame2", &m_Frame1.Frame2());

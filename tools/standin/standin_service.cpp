@@ -147,7 +147,7 @@ StandInService::Reply StandInService::Register(const std::string& account_number
   std::lock_guard lock(m_mutex);
   auto& password = m_passwords[account_number];
   if (password.empty()) password = NewPassword();
-  return {"注册成功！号码 " + account_number + " 的密码：" + password, Tone::kRegistered};
+  return {"注册成功！密码：" + password, Tone::kRegistered};
 }
 
 StandInService::Reply StandInService::Call(const std::string& account, const std::string& password,
@@ -158,7 +158,7 @@ StandInService::Reply StandInService::Call(const std::string& account, const std
   if (found->second != password) return {"呼叫失败：密码错误", Tone::kRefused};
   if (master.empty()) return {"呼叫失败：请填写你的电话", Tone::kRefused};
   if (target.empty()) return {"呼叫失败：请填写对方电话", Tone::kRefused};
-  return {"正在回拨 " + master + " 和 " + target + "，请接听", Tone::kRinging};
+  return {"正在回拨 " + master + " 和 " + target, Tone::kRinging};
 }
 
 }  // namespace veltrane::standin
