@@ -10,5 +10,7 @@ function(veltrane_add_program target)
                  "${generated}/app/build_settings.hpp" @ONLY)
   add_executable(${target} "${PROJECT_SOURCE_DIR}/src/app/main.cpp")
   target_include_directories(${target} PRIVATE "${generated}")
+  # Linked whole: the icon resources register themselves when the program loads.
+  target_sources(${target} PRIVATE $<TARGET_OBJECTS:veltrane_icons>)
   target_link_libraries(${target} PRIVATE veltrane_app)
 endfunction()

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Configures and builds into ./build (or $1); extra arguments go to cmake.
+# Configures and builds into ./build: tools/build.sh [TARGET...]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="${1:-$root/build}"
-shift || true
-cmake -S "$root" -B "$build" "$@" >/dev/null
-cmake --build "$build" -j "$(nproc)"
+build="$root/build"
+cmake -S "$root" -B "$build" -DBUILD_TESTING=ON >/dev/null
+targets=()
+for target in "$@"; do targets+=(--target "$target"); done
+cmake --build "$build" -j "$(nproc)" "${targets[@]}"

@@ -4,7 +4,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/tools/setup.sh"
-bash "$root/tools/build.sh" "$root/build" -DBUILD_TESTING=OFF
+bash "$root/tools/build.sh" veltrane-phone veltrane-standin
 "$root/build/tools/veltrane-standin" --port 8470 &
 standin=$!
 trap 'kill $standin 2>/dev/null || true' EXIT

@@ -3,7 +3,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/tools/setup.sh"
-bash "$root/tools/build.sh" "$root/build" -DBUILD_TESTING=ON
+bash "$root/tools/build.sh"
 cd "$root/build"
 xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" \
   ctest --output-on-failure -j "$(nproc)" "$@"

@@ -3,6 +3,7 @@
 #include <gtkmm/gestureclick.h>
 
 #include "app/form1_style.hpp"
+#include "app/identity.hpp"
 #include "link/community_link.hpp"
 #include "service/account_number.hpp"
 #include "service/request_addresses.hpp"
@@ -21,7 +22,7 @@ Form1::Form1(Settings settings, std::unique_ptr<RandomFraction> random,
     : m_settings(std::move(settings)), m_random(std::move(random)), m_quit(std::move(quit)) {
   ApplyForm1Style();
   set_name("Form1");
-  set_title("Veltrane免费网络电话 - 无限回拨");
+  set_title(std::string(kProductName) + " - 无限回拨");
   set_resizable(false);
   m_client_area.set_size_request(Pixels(kClientWidth), Pixels(kClientHeight));
   set_child(m_client_area);

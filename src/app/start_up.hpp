@@ -11,6 +11,6 @@ void LoadAndShow(Form1& window);
 
 // Creates the window, starts the start page, shows the window and runs the event loop until the
 // program ends. Reads no command line.
-int RunProgram(const Settings& settings, const char* application_id);
+int RunProgram(const Settings& settings);
 
 }  // namespace veltrane

@@ -218,3 +218,15 @@ TEST_F(MissingBrowserE2E, AProgramThatCannotStartReachesTheFailureReport) {
 
 }  // namespace
 }  // namespace veltrane::e2e
+
+namespace veltrane::e2e {
+namespace {
+
+TEST_F(ProgramE2E, TheWindowCarriesTheProgramIcon) {
+  const std::string icon = RunCommand("DISPLAY=" + display.name() + " xprop -id " +
+                                      program->WaitForWindow() + " _NET_WM_ICON | head -1");
+  EXPECT_NE(icon.find("Icon (16 x 16)"), std::string::npos) << icon;
+}
+
+}  // namespace
+}  // namespace veltrane::e2e
