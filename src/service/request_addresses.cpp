@@ -7,11 +7,25 @@ namespace veltrane {
 namespace {
 constexpr const char* kRegistrationPath = "/phone/?op=reg&new_userid=";
 constexpr const char* kCallPath = "/phone/?op=call&userid=";
+
+std::string EscapeWithoutZeros(const std::string& value) {
+  // allow_utf8 must be false: otherwise non-ASCII characters would travel raw.
+  return Glib::uri_escape_string(value, "", false);
+}
 }  // namespace
 
 std::string EncodeQueryValue(const std::string& value) {
-  // allow_utf8 must be false: otherwise non-ASCII characters would travel raw.
-  return Glib::uri_escape_string(value, "", false);
+  // GLib reads a C string and would stop at a zero byte, dropping the rest of the value; the
+  // pieces between zero bytes are escaped one by one instead.
+  std::string encoded;
+  std::size_t start = 0;
+  for (std::size_t zero = value.find('\0'); zero != std::string::npos;
+       zero = value.find('\0', start)) {
+    encoded += EscapeWithoutZeros(value.substr(start, zero - start));
+    encoded += "%00";
+    start = zero + 1;
+  }
+  return encoded + EscapeWithoutZeros(value.substr(start));
 }
 
 std::string RegistrationAddress(const std::string& service_base_address,

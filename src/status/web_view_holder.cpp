@@ -21,6 +21,7 @@ WebViewHolder::WebViewHolder()
                                                  m_session.get(), "settings", settings.get(),
                                                  nullptr)));
   m_widget = Glib::wrap(GTK_WIDGET(m_view.get()));
+  m_policy = std::make_unique<StripPolicy>(m_view.get(), m_session.get());
 }
 
 void WebViewHolder::LoadUri(const std::string& address) {

@@ -3,9 +3,11 @@
 #include <gtkmm/widget.h>
 #include <webkit/webkit.h>
 
+#include <memory>
 #include <string>
 
 #include "status/gobject_ptr.hpp"
+#include "status/strip_policy.hpp"
 
 namespace veltrane {
 
@@ -24,6 +26,7 @@ class WebViewHolder {
   GObjectPtr<WebKitNetworkSession> m_session;
   GObjectPtr<WebKitWebView> m_view;
   Gtk::Widget* m_widget = nullptr;  // gtkmm's wrapper; lives as long as m_view
+  std::unique_ptr<StripPolicy> m_policy;  // let go of first: it disconnects from the view
 };
 
 }  // namespace veltrane

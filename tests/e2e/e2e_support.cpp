@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
@@ -262,6 +264,62 @@ bool ProcessGone(pid_t pid) {
   if (!std::getline(stat, line)) return true;
   const auto close = line.rfind(')');
   return close != std::string::npos && line.size() > close + 2 && line[close + 2] == 'Z';
+}
+
+}  // namespace veltrane::e2e
+
+namespace veltrane::e2e {
+
+std::string ProcessName(pid_t pid) {
+  std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+  std::string name;
+  std::getline(comm, name);
+  return name;
+}
+
+long PssKilobytes(const std::vector<pid_t>& pids) {
+  long total = 0;
+  for (const pid_t pid : pids) {
+    std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
+    for (std::string line; std::getline(rollup, line);) {
+      if (line.rfind("Pss:", 0) == 0) total += std::atol(line.c_str() + 4);
+    }
+  }
+  return total;
+}
+
+int VisibleNamedWindows(const std::string& display) {
+  const std::string ids =
+      RunCommand("DISPLAY=" + display + " xdotool search --onlyvisible --name '.+' 2>/dev/null");
+  return ids.empty() ? 0 : static_cast<int>(std::count(ids.begin(), ids.end(), '\n')) + 1;
+}
+
+std::vector<std::string> FilesContaining(const std::vector<std::string>& roots,
+                                         const std::vector<std::string>& needles,
+                                         std::chrono::system_clock::time_point changed_since) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> found;
+  const auto since = fs::file_time_type::clock::now() -
+                     (std::chrono::system_clock::now() - changed_since) - std::chrono::seconds(2);
+  for (const auto& root : roots) {
+    std::error_code error;
+    fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, error);
+    for (; !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+      std::error_code status_error;
+      if (!it->is_regular_file(status_error) || it->is_symlink(status_error)) continue;
+      if (it->last_write_time(status_error) < since || status_error) continue;
+      if (it->file_size(status_error) > 256u * 1024 * 1024) continue;
+      std::ifstream file(it->path(), std::ios::binary);
+      const std::string content{std::istreambuf_iterator<char>(file), {}};
+      for (const auto& needle : needles) {
+        if (content.find(needle) != std::string::npos) {
+          found.push_back(it->path().string());
+          break;
+        }
+      }
+    }
+  }
+  return found;
 }
 
 }  // namespace veltrane::e2e

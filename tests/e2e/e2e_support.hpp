@@ -79,6 +79,20 @@ class ProgramUnderTest {
 
 bool ProcessGone(pid_t pid);
 
+// The process name as the kernel keeps it (at most 15 characters).
+std::string ProcessName(pid_t pid);
+
+// Proportional set size of the processes together, in kB.
+long PssKilobytes(const std::vector<pid_t>& pids);
+
+// The X windows that are mapped on the display with a name.
+int VisibleNamedWindows(const std::string& display);
+
+// Regular files below the roots, changed at or after the time, that contain any needle.
+std::vector<std::string> FilesContaining(const std::vector<std::string>& roots,
+                                         const std::vector<std::string>& needles,
+                                         std::chrono::system_clock::time_point changed_since);
+
 // Window coordinates of the controls, in pixels.
 struct Point {
   int x, y;

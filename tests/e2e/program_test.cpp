@@ -7,66 +7,13 @@
 #include <fstream>
 #include <thread>
 
-#include "e2e_support.hpp"
-#include "standin_service.hpp"
+#include "program_fixture.hpp"
 
 namespace veltrane::e2e {
 namespace {
 
-using namespace std::chrono_literals;
-using standin::Announcement;
-using standin::StandInService;
 
 constexpr Rgb kGreen{0, 255, 0}, kCyan{0, 255, 255};
-constexpr Rgb kRegistered{0x00, 0x80, 0x2b}, kRinging{0xc0, 0x58, 0x00}, kRefused{0xc0, 0, 0};
-
-class ProgramE2E : public ::testing::Test {
- protected:
-  void StartWith(Announcement announcement, const std::string& executable = VELTRANE_UNDER_TEST) {
-    service = std::make_unique<StandInService>(standin::Options{.announcement = announcement});
-    service->SetLog({});
-    service->Start(VELTRANE_TEST_PORT);
-    std::remove(VELTRANE_BROWSER_LOG);
-    program = std::make_unique<ProgramUnderTest>(executable, display.name());
-    program->WaitForWindow();
-    ASSERT_TRUE(service->WaitForRequest("/announce", 20s)) << program->Output();
-  }
-  void SetUp() override { StartWith(Announcement::kWelcomeLine); }
-  void TearDown() override {
-    program.reset();
-    if (service) service->Stop();
-  }
-
-  // Waits until the strip shows at least a few pixels of the colour.
-  bool StripShows(Rgb colour, std::chrono::milliseconds timeout = 15s) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-      const Screenshot shot = program->Shoot("strip");
-      if (shot.Count(kStripLeft, kStripTop, kStripRight, kStripBottom, colour, 40) > 20) {
-        return true;
-      }
-      std::this_thread::sleep_for(200ms);
-    }
-    return false;
-  }
-
-  std::vector<std::string> PhoneRequests() {
-    std::vector<std::string> targets;
-    for (const auto& request : service->Requests()) {
-      if (request.target.rfind("/phone/", 0) == 0) targets.push_back(request.target);
-    }
-    return targets;
-  }
-
-  void TypeInto(Point field, const std::string& text) {
-    program->Click(field.x, field.y);
-    program->Type(text);
-  }
-
-  VirtualDisplay display;
-  std::unique_ptr<StandInService> service;
-  std::unique_ptr<ProgramUnderTest> program;
-};
 
 class StripFixtureE2E : public ProgramE2E {
  protected:

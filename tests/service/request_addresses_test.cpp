@@ -52,6 +52,9 @@ INSTANTIATE_TEST_SUITE_P(
         KnownAnswer{"non_ascii_and_emoji", Call("", "密码😀", "", ""),
                     "http://service.example/phone/?op=call&userid=&password="
                     "%E5%AF%86%E7%A0%81%F0%9F%98%80&master=&target="},
+        KnownAnswer{"zero_byte_keeps_the_rest", Call(std::string("a\0b", 3), "", "", ""),
+                    "http://service.example/phone/?op=call&userid=a%00b&password=&master="
+                    "&target="},
         KnownAnswer{"keys_as_given",
                     CallRequestTexts{"1", "&pw=", "2", "&m=", "3", "&t=", "4"},
                     "http://service.example/phone/?op=call&userid=1&pw=2&m=3&t=4"}),
@@ -72,7 +75,7 @@ std::string RandomUtf8(std::mt19937& random) {
   for (int n = length(random); n > 0; --n) {
     char32_t c;
     switch (kind(random)) {
-      case 0: c = std::string_view("&=#+%? ")[random() % 7]; break;
+      case 0: c = std::string_view("&=#+%? \0", 8)[random() % 8]; break;
       case 1: c = 0x20 + random() % 0x5F; break;
       case 2: c = 0x80 + random() % (0xD7FF - 0x80); break;
       default: c = 0x10000 + random() % (0x10FFFF - 0x10000); break;

@@ -1,5 +1,7 @@
 #include "standin_pages.hpp"
 
+#include <cstdio>
+
 namespace veltrane::standin {
 
 std::string EscapeHtml(const std::string& text) {
@@ -43,6 +45,71 @@ std::string StripFixturePage() {
          "div{position:absolute;left:8px;top:16px;width:265px;height:25px;background:#00ff00}"
          "</style></head><body><div></div></body></html>";
 }
+
+std::string NumberedPage(int number) {
+  char colour[8];
+  std::snprintf(colour, sizeof colour, "#%02x%02x40", number & 0xFF, (number >> 8) & 0xFF);
+  return std::string("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>") +
+         std::to_string(number) + "</title></head><body style=\"margin:0;background:" + colour +
+         ";height:2000px\"></body></html>";
+}
+
+std::string HugePageChunk() {
+  std::string chunk;
+  while (chunk.size() < 64 * 1024) chunk += "<p>veltrane huge reply 0123456789 abcdefghij</p>\n";
+  return chunk;
+}
+
+namespace {
+constexpr const char* kReport =
+    "<script>function report(what, result) {"
+    "  return fetch('/report?what=' + what + '&result=' + encodeURIComponent(String(result)));"
+    "}</script>";
+
+std::string ScriptPage(const std::string& body) {
+  return std::string("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>t</title>") +
+         kReport + "</head><body>" + body + "</body></html>";
+}
+}  // namespace
+
+std::string DialogsPage() {
+  return ScriptPage(
+      "<p>dialogs</p><script>"
+      "report('alert', alert('veltrane alert'));"
+      "report('confirm', confirm('veltrane confirm'));"
+      "report('prompt', prompt('veltrane prompt', 'default'));"
+      "</script>");
+}
+
+std::string WindowOpenPage() {
+  return ScriptPage(
+      "<a id=\"away\" target=\"_blank\" href=\"/opened?how=link\">away</a><script>"
+      "report('open', window.open('/opened?how=script') === null);"
+      "document.getElementById('away').click();"
+      "</script>");
+}
+
+std::string ScriptNavigationPage(const std::string& address) {
+  return ScriptPage("<script>report('navigate', 'tried'); location.href = '" + address +
+                    "';</script>");
+}
+
+std::string PermissionsPage() {
+  return ScriptPage(
+      "<script>"
+      "navigator.geolocation.getCurrentPosition("
+      "  () => report('geolocation', 'granted'), e => report('geolocation', 'denied:' + e.code));"
+      "if (navigator.mediaDevices) {"
+      "  navigator.mediaDevices.getUserMedia({video: true, audio: true})"
+      "    .then(() => report('media', 'granted'), e => report('media', 'denied:' + e.name));"
+      "} else { report('media', 'denied:unavailable'); }"
+      "if (window.Notification) {"
+      "  Notification.requestPermission().then(p => report('notification', p));"
+      "} else { report('notification', 'denied:unavailable'); }"
+      "</script>");
+}
+
+std::string DownloadMarker() { return "VELTRANE-DOWNLOAD-MARKER-7f3e9a"; }
 
 std::string CommunityHomePage() {
   return "<!DOCTYPE html><html lang=\"zh-CN\"><head><meta charset=\"utf-8\">"

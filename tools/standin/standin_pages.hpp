@@ -14,6 +14,15 @@ const char* ToneColour(Tone tone);
 std::string OneLinePage(const std::string& title, const std::string& line, Tone tone);
 
 std::string StripFixturePage();
+
+// Pages for the fault tests. Those with script report what happened to /report?what=..&result=..
+std::string NumberedPage(int number);
+std::string HugePageChunk();
+std::string DialogsPage();
+std::string WindowOpenPage();
+std::string ScriptNavigationPage(const std::string& address);
+std::string PermissionsPage();
+std::string DownloadMarker();
 std::string CommunityHomePage();
 
 }  // namespace veltrane::standin

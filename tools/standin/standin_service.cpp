@@ -46,8 +46,10 @@ StandInService::StandInService(Options options)
     std::fflush(stdout);
   };
   auto& server = *m_server;
-  server.set_logger([this](const httplib::Request& request, const httplib::Response&) {
+  // Recorded on arrival, so that a request the stand-in never answers is seen as well.
+  server.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response&) {
     Record(request.method, request.target);
+    return httplib::Server::HandlerResponse::Unhandled;
   });
   server.Get("/announce", [this](const httplib::Request&, httplib::Response& response) {
     if (m_options.announcement == Announcement::kStripFixture) {
@@ -62,17 +64,13 @@ StandInService::StandInService(Options options)
     response.set_content(CommunityHomePage(), kHtml);
   });
   server.Get("/phone/", [this](const httplib::Request& request, httplib::Response& response) {
-    const std::string op = request.get_param_value("op");
-    Reply reply{"未知的操作", Tone::kRefused};
-    if (op == "reg") {
-      reply = Register(request.get_param_value("new_userid"));
-    } else if (op == "call") {
-      reply = Call(request.get_param_value("userid"), request.get_param_value("password"),
-                   request.get_param_value("master"), request.get_param_value("target"));
-    } else {
-      response.status = 400;
-    }
-    response.set_content(OneLinePage("回拨服务", reply.line, reply.tone), kHtml);
+    AnswerPhone(request, response);
+  });
+  server.Get("/report", [](const httplib::Request&, httplib::Response& response) {
+    response.set_content("", "text/plain");
+  });
+  server.Get("/opened", [](const httplib::Request&, httplib::Response& response) {
+    response.set_content(OneLinePage("opened", "opened", Tone::kRefused), kHtml);
   });
 }
 
@@ -94,6 +92,11 @@ void StandInService::Start(int port) {
 
 void StandInService::Stop() {
   if (!m_thread.joinable()) return;
+  {
+    std::lock_guard lock(m_mutex);
+    m_stopping = true;
+  }
+  m_release.notify_all();
   m_server->stop();
   m_thread.join();
 }
@@ -129,6 +132,110 @@ bool StandInService::WaitForRequest(const std::string& target_prefix,
     }
     return false;
   });
+}
+
+void StandInService::SetPhoneBehaviour(PhoneBehaviour behaviour, std::string argument) {
+  std::lock_guard lock(m_mutex);
+  m_behaviour = behaviour;
+  m_behaviour_argument = std::move(argument);
+  m_released = false;
+}
+
+void StandInService::ReleaseHungRequests() {
+  {
+    std::lock_guard lock(m_mutex);
+    m_released = true;
+  }
+  m_release.notify_all();
+}
+
+int StandInService::PhoneRequestCount() const {
+  std::lock_guard lock(m_mutex);
+  return m_phone_requests;
+}
+
+void StandInService::Hang() {
+  std::unique_lock lock(m_mutex);
+  m_release.wait(lock, [this] { return m_released || m_stopping; });
+}
+
+void StandInService::AnswerPhone(const httplib::Request& request, httplib::Response& response) {
+  PhoneBehaviour behaviour;
+  std::string argument;
+  int number;
+  {
+    std::lock_guard lock(m_mutex);
+    behaviour = m_behaviour;
+    argument = m_behaviour_argument;
+    number = ++m_phone_requests;
+  }
+  switch (behaviour) {
+    case PhoneBehaviour::kService:
+      return AnswerAsService(request, response);
+    case PhoneBehaviour::kNumbered:
+      return response.set_content(NumberedPage(number), kHtml);
+    case PhoneBehaviour::kHang:
+      Hang();
+      return AnswerAsService(request, response);
+    case PhoneBehaviour::kTrickle: {
+      const std::string page = OneLinePage("慢", "慢慢到达的回复", Tone::kRinging);
+      response.set_chunked_content_provider(
+          kHtml, [page, this](std::size_t offset, httplib::DataSink& sink) {
+            if (offset >= page.size()) {
+              sink.done();
+              return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            {
+              std::lock_guard lock(m_mutex);
+              if (m_stopping) return false;
+            }
+            return sink.write(page.data() + offset, 1);
+          });
+      return;
+    }
+    case PhoneBehaviour::kHuge: {
+      constexpr std::size_t kSize = 50u * 1024 * 1024;
+      const std::string chunk = HugePageChunk();
+      response.set_content_provider(
+          kSize, kHtml, [chunk](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+            const std::size_t at = offset % chunk.size();
+            return sink.write(chunk.data() + at, std::min(length, chunk.size() - at));
+          });
+      return;
+    }
+    case PhoneBehaviour::kAlert:
+      return response.set_content(DialogsPage(), kHtml);
+    case PhoneBehaviour::kWindowOpen:
+      return response.set_content(WindowOpenPage(), kHtml);
+    case PhoneBehaviour::kRedirectToFile:
+      return response.set_redirect(argument);
+    case PhoneBehaviour::kScriptToFile:
+      return response.set_content(ScriptNavigationPage(argument), kHtml);
+    case PhoneBehaviour::kRedirectToData:
+      return response.set_redirect(
+          "data:text/html,<body style='background:%23ff00ff;height:3000px'>data</body>");
+    case PhoneBehaviour::kDownload:
+      response.set_header("Content-Disposition", "attachment; filename=\"veltrane-reply.txt\"");
+      return response.set_content(DownloadMarker(), "text/plain");
+    case PhoneBehaviour::kPermissions:
+      return response.set_content(PermissionsPage(), kHtml);
+  }
+}
+
+void StandInService::AnswerAsService(const httplib::Request& request,
+                                     httplib::Response& response) {
+  const std::string op = request.get_param_value("op");
+  Reply reply{"未知的操作", Tone::kRefused};
+  if (op == "reg") {
+    reply = Register(request.get_param_value("new_userid"));
+  } else if (op == "call") {
+    reply = Call(request.get_param_value("userid"), request.get_param_value("password"),
+                 request.get_param_value("master"), request.get_param_value("target"));
+  } else {
+    response.status = 400;
+  }
+  response.set_content(OneLinePage("回拨服务", reply.line, reply.tone), kHtml);
 }
 
 std::string StandInService::PasswordOf(const std::string& account_number) const {

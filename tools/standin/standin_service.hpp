@@ -12,6 +12,8 @@
 
 namespace httplib {
 class Server;
+struct Request;
+struct Response;
 }
 
 namespace veltrane::standin {
@@ -24,6 +26,22 @@ struct RecordedRequest {
 enum class Announcement {
   kWelcomeLine,  // one line of welcome that fits the strip
   kStripFixture  // the strip's region in one colour, the rest of the page in another
+};
+
+// How /phone/ answers; the tests switch it to provoke the faults the program must survive.
+enum class PhoneBehaviour {
+  kService,         // the stand-in service proper
+  kNumbered,        // a page whose colour encodes the request's number (1, 2, ...)
+  kHang,            // accepts and never answers, until released
+  kTrickle,         // a small page, one byte at a time
+  kHuge,            // a 50 MB page
+  kAlert,           // calls alert, confirm and prompt and reports what they returned
+  kWindowOpen,      // window.open and a target=_blank click
+  kRedirectToFile,  // 302 to the file:// address given as the argument
+  kScriptToFile,    // location.href = the file:// address given as the argument
+  kRedirectToData,  // 302 to a data: page
+  kDownload,        // Content-Disposition: attachment
+  kPermissions,     // asks for location, camera, microphone and notifications
 };
 
 struct Options {
@@ -51,6 +69,11 @@ class StandInService {
   std::string PasswordOf(const std::string& account_number) const;
   void AddAccount(const std::string& account_number, const std::string& password);
 
+  void SetPhoneBehaviour(PhoneBehaviour behaviour, std::string argument = {});
+  void ReleaseHungRequests();
+  // Requests to /phone/ so far.
+  int PhoneRequestCount() const;
+
   // Where request lines are printed; stdout unless replaced.
   void SetLog(std::function<void(const std::string&)> log);
 
@@ -61,7 +84,17 @@ class StandInService {
   Reply Call(const std::string& account, const std::string& password,
                    const std::string& master, const std::string& target);
 
+  void AnswerPhone(const httplib::Request& request, httplib::Response& response);
+  void AnswerAsService(const httplib::Request& request, httplib::Response& response);
+  void Hang();
+
   Options m_options;
+  PhoneBehaviour m_behaviour = PhoneBehaviour::kService;
+  std::string m_behaviour_argument;
+  bool m_released = false;
+  bool m_stopping = false;
+  std::condition_variable m_release;
+  int m_phone_requests = 0;
   std::unique_ptr<httplib::Server> m_server;
   std::thread m_thread;
   int m_port = 0;

@@ -1,0 +1,82 @@
+#include "status/strip_policy.hpp"
+
+#include <libsoup/soup.h>
+
+#include <cstring>
+#include <strings.h>
+
+namespace veltrane {
+
+namespace {
+
+bool IsAttachment(WebKitURIResponse* response) {
+  SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response);
+  if (headers == nullptr) return false;
+  const char* disposition = soup_message_headers_get_one(headers, "Content-Disposition");
+  return disposition != nullptr && strncasecmp(disposition, "attachment", 10) == 0;
+}
+
+gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
+                        WebKitPolicyDecisionType type, gpointer) {
+  switch (type) {
+    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
+      WebKitNavigationAction* action =
+          webkit_navigation_policy_decision_get_navigation_action(
+              WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+      WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+      if (!MayNavigateTo(webkit_uri_request_get_uri(request))) {
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+      }
+      return FALSE;
+    }
+    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
+      auto* response_decision = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+      if (!webkit_response_policy_decision_is_mime_type_supported(response_decision) ||
+          IsAttachment(webkit_response_policy_decision_get_response(response_decision))) {
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+      }
+      return FALSE;
+    }
+  }
+  return FALSE;
+}
+
+gboolean OnPermissionRequest(WebKitWebView*, WebKitPermissionRequest* request, gpointer) {
+  webkit_permission_request_deny(request);
+  return TRUE;
+}
+
+void OnDownloadStarted(WebKitNetworkSession*, WebKitDownload* download, gpointer) {
+  webkit_download_cancel(download);
+}
+
+}  // namespace
+
+bool MayNavigateTo(const char* address) {
+  if (address == nullptr) return false;
+  return g_ascii_strncasecmp(address, "http://", 7) == 0 ||
+         g_ascii_strncasecmp(address, "https://", 8) == 0 ||
+         g_ascii_strcasecmp(address, "about:blank") == 0;
+}
+
+StripPolicy::StripPolicy(WebKitWebView* view, WebKitNetworkSession* session)
+    : m_view(view), m_session(session) {
+  m_decide_policy_id = g_signal_connect(view, "decide-policy", G_CALLBACK(OnDecidePolicy), nullptr);
+  m_permission_id =
+      g_signal_connect(view, "permission-request", G_CALLBACK(OnPermissionRequest), nullptr);
+  m_download_id =
+      g_signal_connect(session, "download-started", G_CALLBACK(OnDownloadStarted), nullptr);
+}
+
+StripPolicy::~StripPolicy() {
+  g_signal_handler_disconnect(m_view, m_decide_policy_id);
+  g_signal_handler_disconnect(m_view, m_permission_id);
+  g_signal_handler_disconnect(m_session, m_download_id);
+}
+
+}  // namespace veltrane

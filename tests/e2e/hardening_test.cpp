@@ -1,0 +1,329 @@
+// The built program through faults and hostile replies: a killed web process, a service that is
+// down, hangs, trickles or sends 50 MB, pages that open dialogs, windows, local files, downloads
+// and permission prompts, many presses, odd input, and the password's way to the disk.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+
+#include "program_fixture.hpp"
+#include "standin_pages.hpp"
+#include "support/query_decoder.hpp"
+
+#include <glib.h>
+
+namespace veltrane::e2e {
+namespace {
+
+constexpr Rgb kMagenta{255, 0, 255};
+constexpr Rgb kAnnouncement{0x14, 0x50, 0x8c};
+
+class HardeningE2E : public ProgramE2E {
+ protected:
+  void Dial() { program->Click(kCommand2.x, kCommand2.y); }
+
+  std::vector<pid_t> Tree() {
+    std::vector<pid_t> pids = program->Descendants();
+    pids.push_back(program->pid());
+    return pids;
+  }
+
+  std::vector<pid_t> WebProcesses() {
+    std::vector<pid_t> found;
+    for (const pid_t pid : program->Descendants()) {
+      if (ProcessName(pid).rfind("WebKitWebProces", 0) == 0) found.push_back(pid);
+    }
+    return found;
+  }
+
+  // What the page's script reported for one question, empty if nothing arrived in time.
+  std::string Reported(const std::string& what, std::chrono::milliseconds timeout = 10s) {
+    standin::RecordedRequest report;
+    if (!service->WaitForRequest("/report?what=" + what + "&", timeout, &report)) return "";
+    return report.target.substr(report.target.find("&result=") + 8);
+  }
+
+  // A press of 拨打 still reaches the service and its reply still shows.
+  void ExpectDialStillWorks() {
+    service->SetPhoneBehaviour(PhoneBehaviour::kService);
+    const std::size_t before = PhoneRequests().size();
+    Dial();
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (PhoneRequests().size() == before && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_GT(PhoneRequests().size(), before) << "the press sent nothing";
+    EXPECT_TRUE(StripShows(kRefused)) << "the reply is not shown";
+    EXPECT_TRUE(program->Running());
+  }
+
+  void WaitUntilSettled() {
+    int last = -1;
+    while (service->PhoneRequestCount() != last) {
+      last = service->PhoneRequestCount();
+      std::this_thread::sleep_for(1500ms);
+    }
+  }
+};
+
+TEST_F(HardeningE2E, AKilledWebProcessIsReplacedByTheNextPress) {
+  const std::vector<pid_t> web = WebProcesses();
+  ASSERT_FALSE(web.empty());
+  for (const pid_t pid : web) kill(pid, SIGKILL);
+  std::this_thread::sleep_for(1s);
+  ASSERT_TRUE(program->Running());
+  ExpectDialStillWorks();
+}
+
+TEST_F(HardeningE2E, AServiceThatIsDownShowsTheErrorPageUntilItIsBack) {
+  service->Stop();
+  Dial();
+  std::this_thread::sleep_for(2s);
+  EXPECT_TRUE(program->Running());
+  EXPECT_FALSE(StripShows(kAnnouncement, 1s)) << "the failed load left the old page up";
+
+  service = std::make_unique<StandInService>();
+  service->SetLog({});
+  service->Start(VELTRANE_TEST_PORT);
+  ExpectDialStillWorks();
+}
+
+TEST_F(HardeningE2E, AHungServiceBlocksNeitherTheWindowNorTheNextPressNorQuitting) {
+  service->SetPhoneBehaviour(PhoneBehaviour::kHang);
+  Dial();
+  ASSERT_TRUE(service->WaitForRequest("/phone/", 10s));
+  TypeInto(kText2, "123");  // the window still takes input
+  ExpectDialStillWorks();
+  EXPECT_NE(PhoneRequests().back().find("&master=123&"), std::string::npos);
+
+  service->SetPhoneBehaviour(PhoneBehaviour::kHang);
+  Dial();
+  const std::vector<pid_t> helpers = program->Descendants();
+  std::this_thread::sleep_for(500ms);
+  program->Click(kCommand3.x, kCommand3.y);
+  EXPECT_EQ(program->WaitForExit(5s), std::optional<int>(0));
+  std::this_thread::sleep_for(2s);
+  for (const pid_t helper : helpers) EXPECT_TRUE(ProcessGone(helper)) << helper;
+}
+
+TEST_F(HardeningE2E, ATrickledReplyKeepsTheWindowAnswering) {
+  service->SetPhoneBehaviour(PhoneBehaviour::kTrickle);
+  Dial();
+  ASSERT_TRUE(service->WaitForRequest("/phone/", 10s));
+  TypeInto(kText3, "456");
+  EXPECT_TRUE(StripShows(kRinging, 30s)) << "the trickled page never showed";
+  ExpectDialStillWorks();
+  EXPECT_NE(PhoneRequests().back().find("&target=456"), std::string::npos);
+}
+
+TEST_F(HardeningE2E, AHugeReplyKeepsTheWindowAnsweringAndItsMemoryIsGivenBack) {
+  ExpectDialStillWorks();
+  std::this_thread::sleep_for(2s);
+  const long before = PssKilobytes(Tree());
+
+  service->SetPhoneBehaviour(PhoneBehaviour::kHuge);
+  Dial();
+  ASSERT_TRUE(service->WaitForRequest("/phone/", 10s));
+  TypeInto(kText3, "789");
+  std::this_thread::sleep_for(10s);
+  const long during = PssKilobytes(Tree());
+  ExpectDialStillWorks();
+  EXPECT_NE(PhoneRequests().back().find("&target=789"), std::string::npos);
+  std::this_thread::sleep_for(5s);
+  const long after = PssKilobytes(Tree());
+  std::printf("PSS before %ld kB, during the 50 MB page %ld kB, after the next load %ld kB\n",
+              before, during, after);
+  EXPECT_LT(after, before + 30 * 1024) << "memory was not given back";
+}
+
+TEST_F(HardeningE2E, ScriptDialogsNeitherBlockNorOpenWindows) {
+  service->SetPhoneBehaviour(PhoneBehaviour::kAlert);
+  Dial();
+  const std::string alert = Reported("alert", 5s);
+  const std::string confirm = Reported("confirm", 5s);
+  const std::string prompt = Reported("prompt", 5s);
+  std::printf("alert -> '%s', confirm -> '%s', prompt -> '%s'\n", alert.c_str(), confirm.c_str(),
+              prompt.c_str());
+  EXPECT_EQ(confirm, "false");
+  EXPECT_EQ(prompt, "null");
+  EXPECT_EQ(VisibleNamedWindows(display.name()), 1);
+  ExpectDialStillWorks();
+}
+
+TEST_F(HardeningE2E, NoNewWindowOpens) {
+  service->SetPhoneBehaviour(PhoneBehaviour::kWindowOpen);
+  Dial();
+  EXPECT_EQ(Reported("open"), "true") << "window.open returned a window";
+  std::this_thread::sleep_for(2s);
+  EXPECT_FALSE(service->WaitForRequest("/opened", 0ms));
+  EXPECT_EQ(VisibleNamedWindows(display.name()), 1);
+  EXPECT_TRUE(program->Running());
+}
+
+class LocalFileE2E : public HardeningE2E {
+ protected:
+  void SetUp() override {
+    HardeningE2E::SetUp();
+    local_page = std::filesystem::temp_directory_path() /
+                 ("veltrane-local-" + std::to_string(getpid()) + ".html");
+    std::ofstream(local_page) << "<body style='margin:0;background:#ff00ff;height:3000px'></body>";
+  }
+  void TearDown() override {
+    std::filesystem::remove(local_page);
+    HardeningE2E::TearDown();
+  }
+  std::filesystem::path local_page;
+};
+
+TEST_F(LocalFileE2E, NeitherARedirectNorAScriptShowsALocalFileOrAnotherScheme) {
+  const std::string address = "file://" + local_page.string();
+  for (const auto& [behaviour, argument] :
+       std::vector<std::pair<PhoneBehaviour, std::string>>{
+           {PhoneBehaviour::kRedirectToFile, address},
+           {PhoneBehaviour::kRedirectToFile, "file:///etc/passwd"},
+           {PhoneBehaviour::kScriptToFile, address},
+           {PhoneBehaviour::kRedirectToData, ""}}) {
+    service->SetPhoneBehaviour(behaviour, argument);
+    Dial();
+    std::this_thread::sleep_for(2s);
+    EXPECT_FALSE(StripShows(kMagenta, 1s, 1)) << "followed to " << argument;
+    EXPECT_TRUE(program->Running());
+  }
+}
+
+TEST_F(HardeningE2E, ADownloadIsRefusedAndWritesNothing) {
+  const auto started = std::chrono::system_clock::now();
+  service->SetPhoneBehaviour(PhoneBehaviour::kDownload);
+  Dial();
+  ASSERT_TRUE(service->WaitForRequest("/phone/", 10s));
+  std::this_thread::sleep_for(3s);
+  const char* home = std::getenv("HOME");
+  const auto written = FilesContaining({std::string(home ? home : "/root"), "/tmp", "/var/tmp", "/dev/shm"},
+                                       {standin::DownloadMarker()}, started);
+  EXPECT_TRUE(written.empty()) << written.front();
+  EXPECT_TRUE(program->Running());
+}
+
+TEST_F(HardeningE2E, NoPermissionIsGranted) {
+  service->SetPhoneBehaviour(PhoneBehaviour::kPermissions);
+  Dial();
+  for (const char* what : {"geolocation", "media", "notification"}) {
+    const std::string result = Reported(what);
+    std::printf("%s -> '%s'\n", what, result.c_str());
+    EXPECT_EQ(result.find("granted"), std::string::npos) << what;
+  }
+  EXPECT_EQ(VisibleNamedWindows(display.name()), 1);
+}
+
+TEST_F(HardeningE2E, FiveHundredPressesLeaveTheLastReplyShownAndNoMemoryBehind) {
+  service->SetPhoneBehaviour(PhoneBehaviour::kNumbered);
+  Dial();
+  WaitUntilSettled();
+  std::this_thread::sleep_for(2s);
+  const long before = PssKilobytes(Tree());
+
+  RunCommand("DISPLAY=" + display.name() + " xdotool mousemove --window " +
+             program->WaitForWindow() + " " + std::to_string(kCommand2.x) + " " +
+             std::to_string(kCommand2.y) + " click --repeat 500 --delay 8 1");
+  WaitUntilSettled();
+  ASSERT_TRUE(program->Running());
+  const int last = service->PhoneRequestCount();
+  EXPECT_GT(last, 50);
+  const Rgb expected{last & 0xFF, (last >> 8) & 0xFF, 0x40};
+  EXPECT_TRUE(StripShows(expected, 10s, 5000)) << "the last of " << last << " replies is not shown";
+  std::this_thread::sleep_for(3s);
+  const long after = PssKilobytes(Tree());
+  std::printf("%d requests; PSS before %ld kB, after %ld kB\n", last, before, after);
+  EXPECT_LT(after, before + 20 * 1024);
+}
+
+TEST_F(HardeningE2E, OddInputIsSentEncodedAndWhole) {
+  // Right-to-left mark, a combining accent, an astral character and Arabic; then a paste far
+  // over the limit with control characters in it.
+  const std::string account = "1359\u200F\u0301\U0001F600\u0645";
+  TypeInto(kText1, account);
+  const std::string pasted = "12\x01" "34\t5" + std::string(300, '6');
+  RunCommand("printf '%s' '" + pasted + "' | DISPLAY=" + display.name() +
+             " xclip -selection clipboard -loops 1 >/dev/null 2>&1 &");
+  std::this_thread::sleep_for(300ms);
+  program->Click(kText2.x, kText2.y);
+  program->Key("ctrl+v");
+  TypeInto(kText4, "&x=1#");
+  Dial();
+  standin::RecordedRequest call;
+  ASSERT_TRUE(service->WaitForRequest("/phone/", 10s, &call));
+  std::string path;
+  veltrane::testing::QueryParameters params;
+  ASSERT_TRUE(veltrane::testing::DecodeQuery(call.target, &path, &params)) << call.target;
+  ASSERT_EQ(params.size(), 5u) << call.target;
+  EXPECT_EQ(params[0], (std::pair<std::string, std::string>{"op", "call"}));
+  EXPECT_EQ(params[1], (std::pair<std::string, std::string>{"userid", account}));
+  EXPECT_EQ(params[2], (std::pair<std::string, std::string>{"password", "&x=1#"}));
+  EXPECT_EQ(params[3].first, "master");
+  EXPECT_EQ(g_utf8_strlen(params[3].second.c_str(), -1), 13) << params[3].second;
+  EXPECT_EQ(params[4].first, "target");
+  EXPECT_TRUE(program->Running());
+}
+
+class FreshHomeE2E : public HardeningE2E {
+ protected:
+  void SetUp() override {
+    root = std::filesystem::temp_directory_path() /
+           ("veltrane-home-" + std::to_string(getpid()));
+    std::filesystem::remove_all(root);
+    for (const char* dir : {"home", "config", "cache", "data", "state", "runtime"}) {
+      std::filesystem::create_directories(root / dir);
+    }
+    chmod((root / "runtime").c_str(), 0700);
+    started = std::chrono::system_clock::now();
+    StartWith(Announcement::kWelcomeLine, VELTRANE_UNDER_TEST,
+              {{"HOME", (root / "home").string()},
+               {"XDG_CONFIG_HOME", (root / "config").string()},
+               {"XDG_CACHE_HOME", (root / "cache").string()},
+               {"XDG_DATA_HOME", (root / "data").string()},
+               {"XDG_STATE_HOME", (root / "state").string()},
+               {"XDG_RUNTIME_DIR", (root / "runtime").string()}});
+  }
+  void TearDown() override {
+    HardeningE2E::TearDown();
+    std::filesystem::remove_all(root);
+  }
+  std::filesystem::path root;
+  std::chrono::system_clock::time_point started;
+};
+
+TEST_F(FreshHomeE2E, ThePasswordNeverReachesTheDiskOrTheOutput) {
+  const std::string account = "13590417263", password = "Vq7#Kz";
+  service->AddAccount(account, password);
+  program->Click(kCommand1.x, kCommand1.y);
+  ASSERT_TRUE(service->WaitForRequest("/phone/?op=reg", 10s));
+  program->Click(kText1.x, kText1.y);
+  program->Key("ctrl+a BackSpace");
+  program->Type(account);
+  TypeInto(kText4, password);
+  TypeInto(kText2, "13800138000");
+  TypeInto(kText3, "02088886666");
+  Dial();
+  ASSERT_TRUE(StripShows(kRinging));
+  Dial();
+  std::this_thread::sleep_for(1s);
+  program->Click(kCommand3.x, kCommand3.y);
+  ASSERT_EQ(program->WaitForExit(10s), std::optional<int>(0));
+  std::this_thread::sleep_for(1s);
+
+  const std::vector<std::string> secrets{password, "Vq7%23Kz", "userid=" + account + "&password"};
+  const auto files = FilesContaining({root.string(), "/tmp", "/var/tmp", "/dev/shm"}, secrets,
+                                     started);
+  EXPECT_TRUE(files.empty()) << files.size() << " files hold the password, first "
+                             << files.front();
+  const std::string output = program->Output();
+  for (const auto& secret : secrets) {
+    EXPECT_EQ(output.find(secret), std::string::npos) << "the program printed a secret";
+  }
+}
+
+}  // namespace
+}  // namespace veltrane::e2e

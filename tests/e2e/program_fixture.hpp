@@ -1,0 +1,75 @@
+#pragma once
+
+// The fixture of the end-to-end tests: the stand-in service on the tests' port, and the built
+// program on a display of its own.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e_support.hpp"
+#include "standin_service.hpp"
+
+namespace veltrane::e2e {
+
+using namespace std::chrono_literals;
+using standin::Announcement;
+using standin::PhoneBehaviour;
+using standin::StandInService;
+
+constexpr Rgb kRegistered{0x00, 0x80, 0x2b}, kRinging{0xc0, 0x58, 0x00}, kRefused{0xc0, 0, 0};
+
+class ProgramE2E : public ::testing::Test {
+ protected:
+  void StartWith(Announcement announcement, const std::string& executable = VELTRANE_UNDER_TEST,
+                 const std::map<std::string, std::string>& environment = {}) {
+    service = std::make_unique<StandInService>(standin::Options{.announcement = announcement});
+    service->SetLog({});
+    service->Start(VELTRANE_TEST_PORT);
+    std::remove(VELTRANE_BROWSER_LOG);
+    program = std::make_unique<ProgramUnderTest>(executable, display.name(), environment);
+    program->WaitForWindow();
+    ASSERT_TRUE(service->WaitForRequest("/announce", 20s)) << program->Output();
+  }
+  void SetUp() override { StartWith(Announcement::kWelcomeLine); }
+  void TearDown() override {
+    program.reset();
+    if (service) service->Stop();
+  }
+
+  // Waits until the strip shows at least a few pixels of the colour.
+  bool StripShows(Rgb colour, std::chrono::milliseconds timeout = 15s, int at_least = 20) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+      const Screenshot shot = program->Shoot("strip");
+      if (shot.Count(kStripLeft, kStripTop, kStripRight, kStripBottom, colour, 40) >= at_least) {
+        return true;
+      }
+      std::this_thread::sleep_for(200ms);
+    }
+    return false;
+  }
+
+  std::vector<std::string> PhoneRequests() {
+    std::vector<std::string> targets;
+    for (const auto& request : service->Requests()) {
+      if (request.target.rfind("/phone/", 0) == 0) targets.push_back(request.target);
+    }
+    return targets;
+  }
+
+  void TypeInto(Point field, const std::string& text) {
+    program->Click(field.x, field.y);
+    program->Type(text);
+  }
+
+  VirtualDisplay display;
+  std::unique_ptr<StandInService> service;
+  std::unique_ptr<ProgramUnderTest> program;
+};
+
+}  // namespace veltrane::e2e
