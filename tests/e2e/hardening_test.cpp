@@ -60,6 +60,15 @@ class HardeningE2E : public ProgramE2E {
     EXPECT_TRUE(program->Running());
   }
 
+  void PasteInto(Point field, const std::string& text) {
+    RunCommand("printf '%s' '" + text + "' | DISPLAY=" + display.name() +
+               " xclip -selection clipboard -loops 1 >/dev/null 2>&1 &");
+    std::this_thread::sleep_for(300ms);
+    program->Click(field.x, field.y);
+    program->Key("ctrl+v");
+    std::this_thread::sleep_for(300ms);
+  }
+
   void WaitUntilSettled() {
     int last = -1;
     while (service->PhoneRequestCount() != last) {
@@ -119,12 +128,15 @@ TEST_F(HardeningE2E, ATrickledReplyKeepsTheWindowAnswering) {
   EXPECT_NE(PhoneRequests().back().find("&target=456"), std::string::npos);
 }
 
-TEST_F(HardeningE2E, AHugeReplyKeepsTheWindowAnsweringAndItsMemoryIsGivenBack) {
+class HugeReplyE2E : public HardeningE2E,
+                     public ::testing::WithParamInterface<PhoneBehaviour> {};
+
+TEST_P(HugeReplyE2E, KeepsTheWindowAnsweringAndItsMemoryIsGivenBack) {
   ExpectDialStillWorks();
   std::this_thread::sleep_for(2s);
   const long before = PssKilobytes(Tree());
 
-  service->SetPhoneBehaviour(PhoneBehaviour::kHuge);
+  service->SetPhoneBehaviour(GetParam());
   Dial();
   ASSERT_TRUE(service->WaitForRequest("/phone/", 10s));
   TypeInto(kText3, "789");
@@ -136,8 +148,18 @@ TEST_F(HardeningE2E, AHugeReplyKeepsTheWindowAnsweringAndItsMemoryIsGivenBack) {
   const long after = PssKilobytes(Tree());
   std::printf("PSS before %ld kB, during the 50 MB page %ld kB, after the next load %ld kB\n",
               before, during, after);
+  for (const pid_t pid : Tree()) {
+    std::printf("  %s: %ld kB\n", ProcessName(pid).c_str(), PssKilobytes({pid}));
+  }
   EXPECT_LT(after, before + 30 * 1024) << "memory was not given back";
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, HugeReplyE2E,
+                         ::testing::Values(PhoneBehaviour::kHuge, PhoneBehaviour::kHugeChunked),
+                         [](const auto& info) {
+                           return info.param == PhoneBehaviour::kHuge ? "LengthDeclared"
+                                                                      : "Chunked";
+                         });
 
 TEST_F(HardeningE2E, ScriptDialogsNeitherBlockNorOpenWindows) {
   service->SetPhoneBehaviour(PhoneBehaviour::kAlert);
@@ -241,16 +263,11 @@ TEST_F(HardeningE2E, FiveHundredPressesLeaveTheLastReplyShownAndNoMemoryBehind) 
 }
 
 TEST_F(HardeningE2E, OddInputIsSentEncodedAndWhole) {
-  // Right-to-left mark, a combining accent, an astral character and Arabic; then a paste far
-  // over the limit with control characters in it.
-  const std::string account = "1359\u200F\u0301\U0001F600\u0645";
-  TypeInto(kText1, account);
-  const std::string pasted = "12\x01" "34\t5" + std::string(300, '6');
-  RunCommand("printf '%s' '" + pasted + "' | DISPLAY=" + display.name() +
-             " xclip -selection clipboard -loops 1 >/dev/null 2>&1 &");
-  std::this_thread::sleep_for(300ms);
-  program->Click(kText2.x, kText2.y);
-  program->Key("ctrl+v");
+  // A right-to-left mark and Arabic; then a combining accent, an astral character and control
+  // characters far over the limit. Pasted: xdotool drops characters outside the keymap.
+  const std::string account = "1359\u200F\u0645";
+  PasteInto(kText1, account);
+  PasteInto(kText2, "e\u0301\U0001F600\x01" "34\t5" + std::string(300, '6'));
   TypeInto(kText4, "&x=1#");
   Dial();
   standin::RecordedRequest call;
@@ -264,6 +281,7 @@ TEST_F(HardeningE2E, OddInputIsSentEncodedAndWhole) {
   EXPECT_EQ(params[2], (std::pair<std::string, std::string>{"password", "&x=1#"}));
   EXPECT_EQ(params[3].first, "master");
   EXPECT_EQ(g_utf8_strlen(params[3].second.c_str(), -1), 13) << params[3].second;
+  EXPECT_EQ(params[3].second.rfind("e\u0301\U0001F600", 0), 0u) << "a pasted character was lost";
   EXPECT_EQ(params[4].first, "target");
   EXPECT_TRUE(program->Running());
 }

@@ -204,6 +204,23 @@ void StandInService::AnswerPhone(const httplib::Request& request, httplib::Respo
           });
       return;
     }
+    case PhoneBehaviour::kHugeChunked: {
+      constexpr std::size_t kSize = 50u * 1024 * 1024;
+      const std::string chunk = HugePageChunk();
+      response.set_chunked_content_provider(
+          kHtml, [chunk, this](std::size_t offset, httplib::DataSink& sink) {
+            {
+              std::lock_guard lock(m_mutex);
+              if (m_stopping) return false;
+            }
+            if (offset >= kSize) {
+              sink.done();
+              return true;
+            }
+            return sink.write(chunk.data(), chunk.size());
+          });
+      return;
+    }
     case PhoneBehaviour::kAlert:
       return response.set_content(DialogsPage(), kHtml);
     case PhoneBehaviour::kWindowOpen:

@@ -34,7 +34,8 @@ enum class PhoneBehaviour {
   kNumbered,        // a page whose colour encodes the request's number (1, 2, ...)
   kHang,            // accepts and never answers, until released
   kTrickle,         // a small page, one byte at a time
-  kHuge,            // a 50 MB page
+  kHuge,            // a 50 MB page, its length declared
+  kHugeChunked,     // a 50 MB page sent in chunks, with no length given beforehand
   kAlert,           // calls alert, confirm and prompt and reports what they returned
   kWindowOpen,      // window.open and a target=_blank click
   kRedirectToFile,  // 302 to the file:// address given as the argument
