@@ -13,6 +13,24 @@ namespace veltrane {
 
 namespace {
 
+// GTK's cairo renderer draws this small window as well as its GL one and keeps a GL stack out
+// of the process (about 60 MB on the benchmark). A renderer the user chose stays; the choice is
+// taken back once the window exists, so that programs started from here are not affected.
+class PreferCairoRenderer {
+ public:
+  PreferCairoRenderer() : m_set(g_getenv("GSK_RENDERER") == nullptr) {
+    if (m_set) g_setenv("GSK_RENDERER", "cairo", FALSE);
+  }
+  ~PreferCairoRenderer() {
+    if (m_set) g_unsetenv("GSK_RENDERER");
+  }
+  PreferCairoRenderer(const PreferCairoRenderer&) = delete;
+  PreferCairoRenderer& operator=(const PreferCairoRenderer&) = delete;
+
+ private:
+  bool m_set;
+};
+
 // The icon set is built in, so that the window has its icon before it is installed as well.
 void ShowIconThroughTheme() {
   Gtk::IconTheme::get_for_display(Gdk::Display::get_default())
@@ -38,6 +56,7 @@ int RunProgram(const Settings& settings) {
         settings, std::make_unique<ClockSeededFraction>(), [&application] { application->quit(); });
     SetFailureDialogParent(window.get());
     application->add_window(*window);
+    const PreferCairoRenderer renderer;
     LoadAndShow(*window);
   });
   const int status = application->run(0, nullptr);

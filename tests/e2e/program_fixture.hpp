@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "e2e_support.hpp"
+#include "desktop_driver.hpp"
 #include "standin_service.hpp"
 
 namespace veltrane::e2e {

@@ -108,7 +108,7 @@ void StandInService::SetLog(std::function<void(const std::string&)> log) {
 
 void StandInService::Record(const std::string& method, const std::string& target) {
   std::lock_guard lock(m_mutex);
-  m_requests.push_back({method, target});
+  m_requests.push_back({method, target, std::chrono::steady_clock::now()});
   if (m_log) m_log(method + " " + (m_options.show_passwords ? target : MaskPassword(target)));
   m_arrived.notify_all();
 }

@@ -21,6 +21,7 @@ namespace veltrane::standin {
 struct RecordedRequest {
   std::string method;
   std::string target;  // as it arrived, undecoded
+  std::chrono::steady_clock::time_point arrived;
 };
 
 enum class Announcement {

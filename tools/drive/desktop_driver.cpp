@@ -1,4 +1,4 @@
-#include "e2e_support.hpp"
+#include "desktop_driver.hpp"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <signal.h>

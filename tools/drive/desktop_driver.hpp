@@ -1,6 +1,6 @@
 #pragma once
 
-// Helpers for driving the built program as a person would: its own Xvfb display, real X input
+// Drives the built program as a person would: its own Xvfb display, real X input
 // through xdotool, screenshots through ImageMagick, and the process tree through /proc.
 
 #include <sys/types.h>
