@@ -4,7 +4,8 @@ namespace veltrane {
 
 namespace {
 
-constexpr guint kWebProcessMemoryLimitMb = 384;
+// A reply of one line arrives in well under this.
+constexpr auto kStuckAfter = std::chrono::seconds(2);
 
 GObjectPtr<WebKitSettings> StripSettings() {
   GObjectPtr<WebKitSettings> settings(webkit_settings_new());
@@ -17,36 +18,28 @@ GObjectPtr<WebKitSettings> StripSettings() {
   return settings;
 }
 
-// A page that grows the web process past this is ended by WebKit; the next load starts afresh.
-GObjectPtr<WebKitWebContext> StripContext() {
-  WebKitMemoryPressureSettings* memory = webkit_memory_pressure_settings_new();
-  webkit_memory_pressure_settings_set_memory_limit(memory, kWebProcessMemoryLimitMb);
-  webkit_memory_pressure_settings_set_poll_interval(memory, 1.0);
-  webkit_memory_pressure_settings_set_kill_threshold(memory, 1.0);
-  GObjectPtr<WebKitWebContext> context(WEBKIT_WEB_CONTEXT(
-      g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "memory-pressure-settings", memory, nullptr)));
-  webkit_memory_pressure_settings_free(memory);
-  return context;
-}
-
 }  // namespace
 
 WebViewHolder::WebViewHolder()
     // Memory-only: the call address carries the password, and nothing may reach the disk.
-    : m_session(webkit_network_session_new_ephemeral()), m_context(StripContext()) {
+    : m_session(webkit_network_session_new_ephemeral()) {
   const auto settings = StripSettings();
   m_view = AdoptNew(WEBKIT_WEB_VIEW(g_object_new(
-      WEBKIT_TYPE_WEB_VIEW, "web-context", m_context.get(), "network-session", m_session.get(),
-      "settings", settings.get(), nullptr)));
+      WEBKIT_TYPE_WEB_VIEW, "network-session", m_session.get(), "settings", settings.get(),
+      nullptr)));
   m_widget = Glib::wrap(GTK_WIDGET(m_view.get()));
   m_policy = std::make_unique<StripPolicy>(m_view.get(), m_session.get());
 }
 
 void WebViewHolder::LoadUri(const std::string& address) {
-  // A web process stuck on a page (a reply that never ends, say) would hold the new load back.
-  if (!webkit_web_view_get_is_web_process_responsive(m_view.get())) {
+  // A web process busy with a page that takes this long (a reply that never ends, or one too
+  // large to parse) would hold the new load back; a fresh process takes the load at once.
+  const auto now = std::chrono::steady_clock::now();
+  const bool stuck = webkit_web_view_is_loading(m_view.get()) && now - m_load_started > kStuckAfter;
+  if (stuck || !webkit_web_view_get_is_web_process_responsive(m_view.get())) {
     webkit_web_view_terminate_web_process(m_view.get());
   }
+  m_load_started = now;
   webkit_web_view_load_uri(m_view.get(), address.c_str());
 }
 

@@ -3,6 +3,7 @@
 #include <gtkmm/widget.h>
 #include <webkit/webkit.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -11,8 +12,7 @@
 
 namespace veltrane {
 
-// Owns the one WebKitWebView of the window, the memory-only session and the web context behind
-// it.
+// Owns the one WebKitWebView of the window and the memory-only session behind it.
 class WebViewHolder {
  public:
   WebViewHolder();
@@ -25,10 +25,10 @@ class WebViewHolder {
 
  private:
   GObjectPtr<WebKitNetworkSession> m_session;
-  GObjectPtr<WebKitWebContext> m_context;
   GObjectPtr<WebKitWebView> m_view;
   Gtk::Widget* m_widget = nullptr;  // gtkmm's wrapper; lives as long as m_view
   std::unique_ptr<StripPolicy> m_policy;  // let go of first: it disconnects from the view
+  std::chrono::steady_clock::time_point m_load_started;
 };
 
 }  // namespace veltrane

@@ -27,6 +27,7 @@ class PinnedFraction : public RandomFraction {
 };
 
 struct Pinned {
+  const char* name;
   float r;
   double k;
   const char* number;
@@ -43,10 +44,12 @@ TEST_P(NewAccountNumberAt, GivesTheExpectedNumber) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, NewAccountNumberAt,
-                         ::testing::Values(Pinned{0.0f, 28.0, "135928"},
-                                           Pinned{1.0f - 0x1p-24f, 8888916.0, "13598888916"},
-                                           Pinned{0.5f, 4444472.0, "13594444472"},
-                                           Pinned{0x1p-24f, 28.0, "135928"}));
+                         ::testing::Values(Pinned{"zero", 0.0f, 28.0, "135928"},
+                                           Pinned{"largest", 1.0f - 0x1p-24f, 8888916.0,
+                                                  "13598888916"},
+                                           Pinned{"half", 0.5f, 4444472.0, "13594444472"},
+                                           Pinned{"smallest", 0x1p-24f, 28.0, "135928"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(NewAccountNumber, ASignallingFaultIsAFailure) {
   PinnedFraction source(std::numeric_limits<float>::signaling_NaN());
