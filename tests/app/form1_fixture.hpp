@@ -32,7 +32,11 @@ class Form1Fixture : public ::testing::Test {
     form = std::make_unique<Form1>(settings, std::make_unique<PinnedFraction>(0.5f),
                                    [this] { ++quits; });
     form->present();
-    ASSERT_TRUE(WaitUntil([this] { return form->get_mapped(); }));
+    // Under a loaded machine the first layout can come well after the map.
+    ASSERT_TRUE(WaitUntil([this] {
+      return form->get_mapped() && form->get_child()->get_width() == 308 &&
+             Control("WebBrowser1").get_width() > 0 && Control("Label6").get_width() > 0;
+    }));
     Settle();
   }
   void TearDown() override {

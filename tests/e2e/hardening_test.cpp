@@ -134,22 +134,22 @@ class HugeReplyE2E : public HardeningE2E,
 TEST_P(HugeReplyE2E, KeepsTheWindowAnsweringAndItsMemoryIsGivenBack) {
   ExpectDialStillWorks();
   std::this_thread::sleep_for(2s);
-  const long before = PssKilobytes(Tree());
+  const long before = PrivateKilobytes(Tree());
 
   service->SetPhoneBehaviour(GetParam());
   Dial();
   ASSERT_TRUE(service->WaitForRequest("/phone/", 10s));
   TypeInto(kText3, "789");
   std::this_thread::sleep_for(10s);
-  const long during = PssKilobytes(Tree());
+  const long during = PrivateKilobytes(Tree());
   ExpectDialStillWorks();
   EXPECT_NE(PhoneRequests().back().find("&target=789"), std::string::npos);
   std::this_thread::sleep_for(5s);
-  const long after = PssKilobytes(Tree());
-  std::printf("PSS before %ld kB, during the 50 MB page %ld kB, after the next load %ld kB\n",
+  const long after = PrivateKilobytes(Tree());
+  std::printf("private memory before %ld kB, during the 50 MB page %ld kB, after the next load %ld kB\n",
               before, during, after);
   for (const pid_t pid : Tree()) {
-    std::printf("  %s: %ld kB\n", ProcessName(pid).c_str(), PssKilobytes({pid}));
+    std::printf("  %s: %ld kB\n", ProcessName(pid).c_str(), PrivateKilobytes({pid}));
   }
   EXPECT_LT(after, before + 30 * 1024) << "memory was not given back";
 }
@@ -245,7 +245,7 @@ TEST_F(HardeningE2E, FiveHundredPressesLeaveTheLastReplyShownAndNoMemoryBehind) 
   Dial();
   WaitUntilSettled();
   std::this_thread::sleep_for(2s);
-  const long before = PssKilobytes(Tree());
+  const long before = PrivateKilobytes(Tree());
 
   RunCommand("DISPLAY=" + display.name() + " xdotool mousemove --window " +
              program->WaitForWindow() + " " + std::to_string(kCommand2.x) + " " +
@@ -257,8 +257,8 @@ TEST_F(HardeningE2E, FiveHundredPressesLeaveTheLastReplyShownAndNoMemoryBehind) 
   const Rgb expected{last & 0xFF, (last >> 8) & 0xFF, 0x40};
   EXPECT_TRUE(StripShows(expected, 10s, 5000)) << "the last of " << last << " replies is not shown";
   std::this_thread::sleep_for(3s);
-  const long after = PssKilobytes(Tree());
-  std::printf("%d requests; PSS before %ld kB, after %ld kB\n", last, before, after);
+  const long after = PrivateKilobytes(Tree());
+  std::printf("%d requests; private memory before %ld kB, after %ld kB\n", last, before, after);
   EXPECT_LT(after, before + 20 * 1024);
 }
 

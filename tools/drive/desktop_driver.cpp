@@ -91,18 +91,33 @@ std::string RunCommand(const std::string& command) {
 }
 
 VirtualDisplay::VirtualDisplay() {
-  int fds[2];
-  if (pipe(fds) != 0) throw std::runtime_error("pipe");
-  m_pid = Spawn({"/usr/bin/Xvfb", "-displayfd", "3", "-screen", "0", "640x400x24", "-nolisten",
-                 "tcp"},
-                EnvironmentWith({}), "/dev/null", fds[1]);
-  close(fds[1]);
-  std::string number;
-  char c;
-  while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-  close(fds[0]);
-  if (number.empty()) throw std::runtime_error("Xvfb did not start");
-  m_name = ":" + number;
+  // A display number can be handed out while an old server's socket is still being torn down;
+  // such a server is replaced by another.
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    int fds[2];
+    if (pipe(fds) != 0) throw std::runtime_error("pipe");
+    m_pid = Spawn({"/usr/bin/Xvfb", "-displayfd", "3", "-screen", "0", "640x400x24",
+                   "-nolisten", "tcp"},
+                  EnvironmentWith({}), "/dev/null", fds[1]);
+    close(fds[1]);
+    std::string number;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (!number.empty()) {
+      m_name = ":" + number;
+      for (int probe = 0; probe < 50; ++probe) {
+        if (RunCommand("DISPLAY=" + m_name + " xdpyinfo >/dev/null 2>&1 && echo up") == "up") {
+          return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
+    }
+    kill(m_pid, SIGTERM);
+    waitpid(m_pid, nullptr, 0);
+    m_pid = -1;
+  }
+  throw std::runtime_error("Xvfb did not start");
 }
 
 VirtualDisplay::~VirtualDisplay() {
@@ -277,15 +292,27 @@ std::string ProcessName(pid_t pid) {
   return name;
 }
 
-long PssKilobytes(const std::vector<pid_t>& pids) {
+namespace {
+
+long SumOfRollup(const std::vector<pid_t>& pids, const std::vector<std::string>& keys) {
   long total = 0;
   for (const pid_t pid : pids) {
     std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
     for (std::string line; std::getline(rollup, line);) {
-      if (line.rfind("Pss:", 0) == 0) total += std::atol(line.c_str() + 4);
+      for (const auto& key : keys) {
+        if (line.rfind(key, 0) == 0) total += std::atol(line.c_str() + key.size());
+      }
     }
   }
   return total;
+}
+
+}  // namespace
+
+long PssKilobytes(const std::vector<pid_t>& pids) { return SumOfRollup(pids, {"Pss:"}); }
+
+long PrivateKilobytes(const std::vector<pid_t>& pids) {
+  return SumOfRollup(pids, {"Private_Clean:", "Private_Dirty:"});
 }
 
 int VisibleNamedWindows(const std::string& display) {

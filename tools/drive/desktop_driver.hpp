@@ -85,6 +85,10 @@ std::string ProcessName(pid_t pid);
 // Proportional set size of the processes together, in kB.
 long PssKilobytes(const std::vector<pid_t>& pids);
 
+// Memory that is the processes' own (private clean and dirty), in kB: unlike PSS it does not
+// shrink when other processes happen to map the same libraries.
+long PrivateKilobytes(const std::vector<pid_t>& pids);
+
 // The X windows that are mapped on the display with a name.
 int VisibleNamedWindows(const std::string& display);
 
