@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -87,6 +88,19 @@ bool WaitForPhoneRequests(const StandInService& service, int count, Clock::time_
 
 bool g_startup_only = false;
 
+// Ends the subject and waits for its helpers too, so that the next start meets a quiet machine.
+void EndQuietly(std::unique_ptr<ProgramUnderTest> program) {
+  const auto helpers = program->Descendants();
+  program.reset();
+  const auto deadline = Clock::now() + 10s;
+  for (const pid_t pid : helpers) {
+    while (!veltrane::e2e::ProcessGone(pid) && Clock::now() < deadline) {
+      std::this_thread::sleep_for(20ms);
+    }
+  }
+  std::this_thread::sleep_for(1s);
+}
+
 Figures Measure(const std::string& executable) {
   VirtualDisplay display;
   StandInService service;
@@ -99,14 +113,19 @@ Figures Measure(const std::string& executable) {
 
   Figures figures;
   const auto exec = Clock::now();
-  ProgramUnderTest program(executable, display.name());
+  auto subject = std::make_unique<ProgramUnderTest>(executable, display.name());
+  ProgramUnderTest& program = *subject;
   Clock::time_point mapped;
   const Window window = WaitForMap(x, exec + 60s, &mapped);
   figures.exec_to_map_ms = Ms(mapped - exec);
   veltrane::standin::RecordedRequest start_page;
   if (!service.WaitForRequest("/announce", 60s, &start_page)) throw std::runtime_error("no start");
   figures.exec_to_start_request_ms = Ms(start_page.arrived - exec);
-  if (g_startup_only) return figures;
+  if (g_startup_only) {
+    EndQuietly(std::move(subject));
+    XCloseDisplay(x);
+    return figures;
+  }
   std::this_thread::sleep_for(2s);  // the start page is shown
 
   auto tree = [&] {
@@ -136,6 +155,7 @@ Figures Measure(const std::string& executable) {
   }
   std::this_thread::sleep_for(3s);
   figures.pss_after_calls_mb = veltrane::e2e::PssKilobytes(tree()) / 1024.0;
+  EndQuietly(std::move(subject));
   XCloseDisplay(x);
   return figures;
 }
