@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fstream>
 #include <thread>
 
@@ -173,6 +174,34 @@ TEST_F(ProgramE2E, TheWindowCarriesTheProgramIcon) {
   const std::string icon = RunCommand("DISPLAY=" + display.name() + " xprop -id " +
                                       program->WaitForWindow() + " _NET_WM_ICON | head -1");
   EXPECT_NE(icon.find("Icon (16 x 16)"), std::string::npos) << icon;
+}
+
+}  // namespace
+}  // namespace veltrane::e2e
+
+namespace veltrane::e2e {
+namespace {
+
+// With a session bus, a unique application would hand a second start to the first process.
+TEST_F(ProgramE2E, ASecondStartIsASecondIndependentProgram) {
+  const std::string bus = RunCommand("dbus-daemon --session --fork --print-address=1 --print-pid=1");
+  const std::string address = bus.substr(0, bus.find('\n'));
+  const pid_t bus_pid = std::atoi(bus.substr(bus.find('\n') + 1).c_str());
+  ASSERT_FALSE(address.empty());
+  {
+    ProgramUnderTest first(VELTRANE_UNDER_TEST, display.name(),
+                           {{"DBUS_SESSION_BUS_ADDRESS", address}});
+    ProgramUnderTest second(VELTRANE_UNDER_TEST, display.name(),
+                            {{"DBUS_SESSION_BUS_ADDRESS", address}});
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (VisibleNamedWindows(display.name()) < 3 && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(100ms);
+    }
+    EXPECT_EQ(VisibleNamedWindows(display.name()), 3) << "one window per start";
+    EXPECT_TRUE(first.Running());
+    EXPECT_TRUE(second.Running()) << second.Output();
+  }
+  kill(bus_pid, SIGTERM);
 }
 
 }  // namespace
