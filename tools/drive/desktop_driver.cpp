@@ -31,14 +31,13 @@ std::string TempPath(const std::string& stem) {
 }
 
 pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
-            const std::string& output_path, int extra_fd = -1) {
+            const std::string& output_path) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0600);
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  if (extra_fd >= 0) posix_spawn_file_actions_adddup2(&actions, extra_fd, 3);
   std::vector<char*> args, env;
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -91,27 +90,19 @@ std::string RunCommand(const std::string& command) {
 }
 
 VirtualDisplay::VirtualDisplay() {
-  // A display number can be handed out while an old server's socket is still being torn down;
-  // such a server is replaced by another.
-  for (int attempt = 0; attempt < 5; ++attempt) {
-    int fds[2];
-    if (pipe(fds) != 0) throw std::runtime_error("pipe");
-    m_pid = Spawn({"/usr/bin/Xvfb", "-displayfd", "3", "-screen", "0", "640x400x24",
-                   "-nolisten", "tcp"},
-                  EnvironmentWith({}), "/dev/null", fds[1]);
-    close(fds[1]);
-    std::string number;
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (!number.empty()) {
-      m_name = ":" + number;
-      for (int probe = 0; probe < 50; ++probe) {
-        if (RunCommand("DISPLAY=" + m_name + " xdpyinfo >/dev/null 2>&1 && echo up") == "up") {
-          return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      }
+  // Each display of this process gets a number of its own: a number just given up by a server
+  // that is shutting down was seen to refuse the next program's connection.
+  static int next_number = 100 + static_cast<int>(getpid() % 400) * 2;
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    const int number = next_number++;
+    if (std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock")) continue;
+    m_name = ":" + std::to_string(number);
+    m_pid = Spawn({"/usr/bin/Xvfb", m_name, "-screen", "0", "640x400x24", "-nolisten", "tcp"},
+                  EnvironmentWith({}), "/dev/null");
+    for (int probe = 0; probe < 50; ++probe) {
+      if (RunCommand("DISPLAY=" + m_name + " xdpyinfo >/dev/null 2>&1 && echo up") == "up") return;
+      if (waitpid(m_pid, nullptr, WNOHANG) == m_pid) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     kill(m_pid, SIGTERM);
     waitpid(m_pid, nullptr, 0);
