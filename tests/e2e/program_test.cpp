@@ -115,6 +115,14 @@ TEST_F(ProgramE2E, QuitEndsTheProcessAndItsHelpers) {
   }
 }
 
+TEST_F(ProgramE2E, ClosingTheWindowEndsTheProgram) {
+  const std::vector<pid_t> helpers = program->Descendants();
+  program->CloseFromTitleBar();
+  EXPECT_EQ(program->WaitForExit(10s), std::optional<int>(0));
+  std::this_thread::sleep_for(2s);
+  for (const pid_t helper : helpers) EXPECT_TRUE(ProcessGone(helper)) << helper;
+}
+
 std::vector<std::string> BrowserStarts() {
   std::vector<std::string> lines;
   std::ifstream log(VELTRANE_BROWSER_LOG);

@@ -1,5 +1,6 @@
 #include "desktop_driver.hpp"
 
+#include <X11/Xlib.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <signal.h>
 #include <fcntl.h>
@@ -258,6 +259,21 @@ void ProgramUnderTest::Type(const std::string& text) {
 void ProgramUnderTest::Key(const std::string& keys) {
   Xdo("key --delay 60 " + keys);
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+
+void ProgramUnderTest::CloseFromTitleBar() {
+  Display* x = XOpenDisplay(m_display.c_str());
+  if (x == nullptr) throw std::runtime_error("cannot open " + m_display);
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = std::stoul(m_window);
+  event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(x, event.xclient.window, False, NoEventMask, &event);
+  XFlush(x);
+  XCloseDisplay(x);
 }
 
 Screenshot ProgramUnderTest::Shoot(const std::string& name) const {

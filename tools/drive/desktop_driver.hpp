@@ -66,6 +66,8 @@ class ProgramUnderTest {
   void Type(const std::string& text);
   void Key(const std::string& keys);
   Screenshot Shoot(const std::string& name) const;
+  // What a window manager sends when the user closes the window from its title bar.
+  void CloseFromTitleBar();
 
  private:
   std::string Xdo(const std::string& arguments) const;
