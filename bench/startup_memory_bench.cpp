@@ -20,13 +20,13 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+using veltrane::e2e::kCommand2;
 using veltrane::e2e::ProgramUnderTest;
 using veltrane::e2e::VirtualDisplay;
 using veltrane::standin::StandInService;
 
 constexpr int kPresses = 30;
 constexpr int kCalls = 200;
-constexpr int kDialX = 244, kDialY = 52;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -64,40 +64,13 @@ void Click(Display* x, Window window, int wx, int wy) {
   XFlush(x);
 }
 
-int PhoneRequests(const StandInService& service) {
-  int count = 0;
-  for (const auto& request : service.Requests()) count += request.target.rfind("/phone/", 0) == 0;
-  return count;
-}
-
-bool WaitForPhoneRequests(const StandInService& service, int count, Clock::time_point* arrived,
-                          std::chrono::milliseconds timeout) {
-  const auto deadline = Clock::now() + timeout;
-  while (Clock::now() < deadline) {
-    int seen = 0;
-    for (const auto& request : service.Requests()) {
-      if (request.target.rfind("/phone/", 0) == 0 && ++seen == count) {
-        if (arrived != nullptr) *arrived = request.arrived;
-        return true;
-      }
-    }
-    std::this_thread::sleep_for(100us);
-  }
-  return false;
-}
-
 bool g_startup_only = false;
 
 // Ends the subject and waits for its helpers too, so that the next start meets a quiet machine.
 void EndQuietly(std::unique_ptr<ProgramUnderTest> program) {
   const auto helpers = program->Descendants();
   program.reset();
-  const auto deadline = Clock::now() + 10s;
-  for (const pid_t pid : helpers) {
-    while (!veltrane::e2e::ProcessGone(pid) && Clock::now() < deadline) {
-      std::this_thread::sleep_for(20ms);
-    }
-  }
+  veltrane::e2e::WaitUntilGone(helpers, 10s);
   std::this_thread::sleep_for(1s);
 }
 
@@ -128,33 +101,30 @@ Figures Measure(const std::string& executable) {
   }
   std::this_thread::sleep_for(2s);  // the start page is shown
 
-  auto tree = [&] {
-    auto pids = program.Descendants();
-    pids.push_back(program.pid());
-    return pids;
-  };
-  figures.pss_after_start_mb = veltrane::e2e::PssKilobytes(tree()) / 1024.0;
+  figures.pss_after_start_mb = veltrane::e2e::PssKilobytes(program.Tree()) / 1024.0;
 
   std::vector<double> latencies;
   for (int i = 1; i <= kPresses; ++i) {
     const auto pressed = Clock::now();
-    Click(x, window, kDialX, kDialY);
-    Clock::time_point arrived;
-    if (!WaitForPhoneRequests(service, i, &arrived, 10s)) throw std::runtime_error("lost press");
-    latencies.push_back(Ms(arrived - pressed));
+    Click(x, window, kCommand2.x, kCommand2.y);
+    veltrane::standin::RecordedRequest call;
+    if (!service.WaitForRequest("/phone/", 10s, &call, i - 1)) {
+      throw std::runtime_error("lost press");
+    }
+    latencies.push_back(Ms(call.arrived - pressed));
     std::this_thread::sleep_for(150ms);
   }
   std::sort(latencies.begin(), latencies.end());
   figures.press_to_request_median_ms = latencies[latencies.size() / 2];
 
-  while (PhoneRequests(service) < kCalls) {
-    const int before = PhoneRequests(service);
-    Click(x, window, kDialX, kDialY);
-    WaitForPhoneRequests(service, before + 1, nullptr, 10s);
+  while (service.PhoneRequestCount() < kCalls) {
+    const int before = service.PhoneRequestCount();
+    Click(x, window, kCommand2.x, kCommand2.y);
+    service.WaitForRequest("/phone/", 10s, nullptr, before);
     std::this_thread::sleep_for(30ms);
   }
   std::this_thread::sleep_for(3s);
-  figures.pss_after_calls_mb = veltrane::e2e::PssKilobytes(tree()) / 1024.0;
+  figures.pss_after_calls_mb = veltrane::e2e::PssKilobytes(program.Tree()) / 1024.0;
   EndQuietly(std::move(subject));
   XCloseDisplay(x);
   return figures;

@@ -1,7 +1,7 @@
 # A .deb with its run-time dependencies declared: the shared libraries through dpkg-shlibdeps,
 # and what the program needs beyond them by name.
 set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME "${VELTRANE_DEB_PACKAGE}")
+set(CPACK_PACKAGE_NAME "${VELTRANE_ORIGINAL_FILENAME}")
 set(CPACK_PACKAGE_VERSION "${VELTRANE_PRODUCT_VERSION}")
 set(CPACK_PACKAGE_VENDOR "${VELTRANE_COMPANY_NAME}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${VELTRANE_PRODUCT_NAME}: free call-back telephone calls")

@@ -2,7 +2,6 @@
 
 #include <libsoup/soup.h>
 
-#include <cstring>
 #include <strings.h>
 
 namespace veltrane {
@@ -11,6 +10,13 @@ namespace {
 
 // A reply that the strip shows one line of; anything larger is refused before it is parsed.
 constexpr guint64 kLargestPage = 4u * 1024 * 1024;
+
+bool MayNavigateTo(const char* address) {
+  if (address == nullptr) return false;
+  return g_ascii_strncasecmp(address, "http://", 7) == 0 ||
+         g_ascii_strncasecmp(address, "https://", 8) == 0 ||
+         g_ascii_strcasecmp(address, "about:blank") == 0;
+}
 
 bool IsAttachment(WebKitURIResponse* response) {
   SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response);
@@ -78,13 +84,6 @@ void OnDownloadStarted(WebKitNetworkSession*, WebKitDownload* download, gpointer
 }
 
 }  // namespace
-
-bool MayNavigateTo(const char* address) {
-  if (address == nullptr) return false;
-  return g_ascii_strncasecmp(address, "http://", 7) == 0 ||
-         g_ascii_strncasecmp(address, "https://", 8) == 0 ||
-         g_ascii_strcasecmp(address, "about:blank") == 0;
-}
 
 StripPolicy::StripPolicy(WebKitWebView* view, WebKitNetworkSession* session)
     : m_view(view), m_session(session) {

@@ -25,7 +25,4 @@ class StripPolicy {
   gulong m_download_id = 0;
 };
 
-// Whether a top-level navigation to the address may go ahead.
-bool MayNavigateTo(const char* address);
-
 }  // namespace veltrane

@@ -33,10 +33,10 @@ WebViewHolder::WebViewHolder()
 
 void WebViewHolder::LoadUri(const std::string& address) {
   // A web process busy with a page that takes this long (a reply that never ends, or one too
-  // large to parse) would hold the new load back; a fresh process takes the load at once.
+  // large to parse) would hold the new load back; a fresh process takes the load at once. One
+  // that stops answering altogether is ended by the strip's policy already.
   const auto now = std::chrono::steady_clock::now();
-  const bool stuck = webkit_web_view_is_loading(m_view.get()) && now - m_load_started > kStuckAfter;
-  if (stuck || !webkit_web_view_get_is_web_process_responsive(m_view.get())) {
+  if (webkit_web_view_is_loading(m_view.get()) && now - m_load_started > kStuckAfter) {
     webkit_web_view_terminate_web_process(m_view.get());
   }
   m_load_started = now;

@@ -25,12 +25,6 @@ class HardeningE2E : public ProgramE2E {
  protected:
   void Dial() { program->Click(kCommand2.x, kCommand2.y); }
 
-  std::vector<pid_t> Tree() {
-    std::vector<pid_t> pids = program->Descendants();
-    pids.push_back(program->pid());
-    return pids;
-  }
-
   std::vector<pid_t> WebProcesses() {
     std::vector<pid_t> found;
     for (const pid_t pid : program->Descendants()) {
@@ -51,10 +45,7 @@ class HardeningE2E : public ProgramE2E {
     service->SetPhoneBehaviour(PhoneBehaviour::kService);
     const std::size_t before = PhoneRequests().size();
     Dial();
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (PhoneRequests().size() == before && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(50ms);
-    }
+    service->WaitForRequest("/phone/", 10s, nullptr, before);
     EXPECT_GT(PhoneRequests().size(), before) << "the press sent nothing";
     EXPECT_TRUE(StripShows(kRefused)) << "the reply is not shown";
     EXPECT_TRUE(program->Running());
@@ -114,7 +105,7 @@ TEST_F(HardeningE2E, AHungServiceBlocksNeitherTheWindowNorTheNextPressNorQuittin
   std::this_thread::sleep_for(500ms);
   program->Click(kCommand3.x, kCommand3.y);
   EXPECT_EQ(program->WaitForExit(5s), std::optional<int>(0));
-  std::this_thread::sleep_for(2s);
+  WaitUntilGone(helpers, 10s);
   for (const pid_t helper : helpers) EXPECT_TRUE(ProcessGone(helper)) << helper;
 }
 
@@ -134,21 +125,21 @@ class HugeReplyE2E : public HardeningE2E,
 TEST_P(HugeReplyE2E, KeepsTheWindowAnsweringAndItsMemoryIsGivenBack) {
   ExpectDialStillWorks();
   std::this_thread::sleep_for(2s);
-  const long before = PrivateKilobytes(Tree());
+  const long before = PrivateKilobytes(program->Tree());
 
   service->SetPhoneBehaviour(GetParam());
   Dial();
   ASSERT_TRUE(service->WaitForRequest("/phone/", 10s));
   TypeInto(kText3, "789");
   std::this_thread::sleep_for(10s);
-  const long during = PrivateKilobytes(Tree());
+  const long during = PrivateKilobytes(program->Tree());
   ExpectDialStillWorks();
   EXPECT_NE(PhoneRequests().back().find("&target=789"), std::string::npos);
   std::this_thread::sleep_for(5s);
-  const long after = PrivateKilobytes(Tree());
+  const long after = PrivateKilobytes(program->Tree());
   std::printf("private memory before %ld kB, during the 50 MB page %ld kB, after the next load %ld kB\n",
               before, during, after);
-  for (const pid_t pid : Tree()) {
+  for (const pid_t pid : program->Tree()) {
     std::printf("  %s: %ld kB\n", ProcessName(pid).c_str(), PrivateKilobytes({pid}));
   }
   EXPECT_LT(after, before + 30 * 1024) << "memory was not given back";
@@ -245,7 +236,7 @@ TEST_F(HardeningE2E, FiveHundredPressesLeaveTheLastReplyShownAndNoMemoryBehind) 
   Dial();
   WaitUntilSettled();
   std::this_thread::sleep_for(2s);
-  const long before = PrivateKilobytes(Tree());
+  const long before = PrivateKilobytes(program->Tree());
 
   RunCommand("DISPLAY=" + display.name() + " xdotool mousemove --window " +
              program->WaitForWindow() + " " + std::to_string(kCommand2.x) + " " +
@@ -257,7 +248,7 @@ TEST_F(HardeningE2E, FiveHundredPressesLeaveTheLastReplyShownAndNoMemoryBehind) 
   const Rgb expected{last & 0xFF, (last >> 8) & 0xFF, 0x40};
   EXPECT_TRUE(StripShows(expected, 10s, 5000)) << "the last of " << last << " replies is not shown";
   std::this_thread::sleep_for(3s);
-  const long after = PrivateKilobytes(Tree());
+  const long after = PrivateKilobytes(program->Tree());
   std::printf("%d requests; private memory before %ld kB, after %ld kB\n", last, before, after);
   EXPECT_LT(after, before + 20 * 1024);
 }

@@ -106,11 +106,8 @@ TEST_F(ProgramE2E, QuitEndsTheProcessAndItsHelpers) {
   EXPECT_FALSE(helpers.empty()) << "expected WebKit's helper processes";
   program->Click(kCommand3.x, kCommand3.y);
   EXPECT_EQ(program->WaitForExit(10s), std::optional<int>(0));
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  WaitUntilGone(helpers, 10s);
   for (const pid_t helper : helpers) {
-    while (!ProcessGone(helper) && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(50ms);
-    }
     EXPECT_TRUE(ProcessGone(helper)) << "helper " << helper << " outlived the program";
   }
 }
@@ -119,7 +116,7 @@ TEST_F(ProgramE2E, ClosingTheWindowEndsTheProgram) {
   const std::vector<pid_t> helpers = program->Descendants();
   program->CloseFromTitleBar();
   EXPECT_EQ(program->WaitForExit(10s), std::optional<int>(0));
-  std::this_thread::sleep_for(2s);
+  WaitUntilGone(helpers, 10s);
   for (const pid_t helper : helpers) EXPECT_TRUE(ProcessGone(helper)) << helper;
 }
 

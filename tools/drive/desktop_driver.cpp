@@ -241,6 +241,12 @@ std::vector<pid_t> ProgramUnderTest::Descendants() const {
   return all;
 }
 
+std::vector<pid_t> ProgramUnderTest::Tree() const {
+  std::vector<pid_t> pids = Descendants();
+  pids.push_back(m_pid);
+  return pids;
+}
+
 std::string ProgramUnderTest::Xdo(const std::string& arguments) const {
   return RunCommand("DISPLAY=" + m_display + " xdotool " + arguments + " 2>&1");
 }
@@ -288,9 +294,17 @@ bool ProcessGone(pid_t pid) {
   return close != std::string::npos && line.size() > close + 2 && line[close + 2] == 'Z';
 }
 
-}  // namespace veltrane::e2e
+bool WaitUntilGone(const std::vector<pid_t>& pids, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (const pid_t pid : pids) {
+    while (!ProcessGone(pid)) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+  return true;
+}
 
-namespace veltrane::e2e {
 
 std::string ProcessName(pid_t pid) {
   std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");

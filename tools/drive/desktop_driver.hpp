@@ -60,6 +60,8 @@ class ProgramUnderTest {
   bool Running();
   std::string Output() const;
   std::vector<pid_t> Descendants() const;
+  // The program and every process below it.
+  std::vector<pid_t> Tree() const;
 
   // Real X input relative to the window's client area.
   void Click(int x, int y);
@@ -80,6 +82,9 @@ class ProgramUnderTest {
 };
 
 bool ProcessGone(pid_t pid);
+
+// Waits until every one of the processes has exited; returns whether they all did in time.
+bool WaitUntilGone(const std::vector<pid_t>& pids, std::chrono::milliseconds timeout);
 
 // The process name as the kernel keeps it (at most 15 characters).
 std::string ProcessName(pid_t pid);

@@ -12,6 +12,7 @@ namespace veltrane::standin {
 namespace {
 
 constexpr const char* kHtml = "text/html; charset=utf-8";
+constexpr std::size_t kHugePageSize = 50u * 1024 * 1024;
 
 std::string NewPassword() {
   std::random_device device;
@@ -154,6 +155,11 @@ int StandInService::PhoneRequestCount() const {
   return m_phone_requests;
 }
 
+bool StandInService::Stopping() const {
+  std::lock_guard lock(m_mutex);
+  return m_stopping;
+}
+
 void StandInService::Hang() {
   std::unique_lock lock(m_mutex);
   m_release.wait(lock, [this] { return m_released || m_stopping; });
@@ -186,34 +192,25 @@ void StandInService::AnswerPhone(const httplib::Request& request, httplib::Respo
               return true;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            {
-              std::lock_guard lock(m_mutex);
-              if (m_stopping) return false;
-            }
-            return sink.write(page.data() + offset, 1);
+            return !Stopping() && sink.write(page.data() + offset, 1);
           });
       return;
     }
     case PhoneBehaviour::kHuge: {
-      constexpr std::size_t kSize = 50u * 1024 * 1024;
       const std::string chunk = HugePageChunk();
       response.set_content_provider(
-          kSize, kHtml, [chunk](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+          kHugePageSize, kHtml, [chunk](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
             const std::size_t at = offset % chunk.size();
             return sink.write(chunk.data() + at, std::min(length, chunk.size() - at));
           });
       return;
     }
     case PhoneBehaviour::kHugeChunked: {
-      constexpr std::size_t kSize = 50u * 1024 * 1024;
       const std::string chunk = HugePageChunk();
       response.set_chunked_content_provider(
           kHtml, [chunk, this](std::size_t offset, httplib::DataSink& sink) {
-            {
-              std::lock_guard lock(m_mutex);
-              if (m_stopping) return false;
-            }
-            if (offset >= kSize) {
+            if (Stopping()) return false;
+            if (offset >= kHugePageSize) {
               sink.done();
               return true;
             }

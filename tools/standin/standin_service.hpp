@@ -89,6 +89,7 @@ class StandInService {
   void AnswerPhone(const httplib::Request& request, httplib::Response& response);
   void AnswerAsService(const httplib::Request& request, httplib::Response& response);
   void Hang();
+  bool Stopping() const;
 
   Options m_options;
   PhoneBehaviour m_behaviour = PhoneBehaviour::kService;
