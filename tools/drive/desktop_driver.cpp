@@ -4,6 +4,7 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <signal.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,14 +32,16 @@ std::string TempPath(const std::string& stem) {
          stem;
 }
 
+// `pass_fd`, when given, reaches the child as its descriptor 3.
 pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
-            const std::string& output_path) {
+            const std::string& output_path, int pass_fd = -1) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0600);
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  if (pass_fd >= 0) posix_spawn_file_actions_adddup2(&actions, pass_fd, 3);
   std::vector<char*> args, env;
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -91,25 +94,34 @@ std::string RunCommand(const std::string& command) {
 }
 
 VirtualDisplay::VirtualDisplay() {
-  // Each display of this process gets a number of its own: a number just given up by a server
-  // that is shutting down was seen to refuse the next program's connection.
-  static int next_number = 100 + static_cast<int>(getpid() % 400) * 2;
-  for (int attempt = 0; attempt < 20; ++attempt) {
-    const int number = next_number++;
-    if (std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock")) continue;
-    m_name = ":" + std::to_string(number);
-    m_pid = Spawn({"/usr/bin/Xvfb", m_name, "-screen", "0", "640x400x24", "-nolisten", "tcp"},
-                  EnvironmentWith({}), "/dev/null");
-    for (int probe = 0; probe < 50; ++probe) {
-      if (RunCommand("DISPLAY=" + m_name + " xdpyinfo >/dev/null 2>&1 && echo up") == "up") return;
-      if (waitpid(m_pid, nullptr, WNOHANG) == m_pid) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+  // The server picks a free number itself and reports it once it listens. Numbers chosen here
+  // raced other test processes: a probe could reach another process's server, which then went
+  // away under our program.
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) throw std::runtime_error("no pipe for Xvfb");
+  m_pid = Spawn({"/usr/bin/Xvfb", "-displayfd", "3", "-screen", "0", "640x400x24", "-nolisten",
+                 "tcp"},
+                EnvironmentWith({}), "/dev/null", report[1]);
+  close(report[1]);
+  std::string number;
+  pollfd readable{report[0], POLLIN, 0};
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (number.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+    if (poll(&readable, 1, 100) <= 0) continue;
+    char chunk[16];
+    const ssize_t got = read(report[0], chunk, sizeof chunk);
+    if (got <= 0) break;
+    number.append(chunk, static_cast<std::size_t>(got));
+  }
+  close(report[0]);
+  if (number.find('\n') == std::string::npos) {
     kill(m_pid, SIGTERM);
     waitpid(m_pid, nullptr, 0);
     m_pid = -1;
+    throw std::runtime_error("Xvfb did not start");
   }
-  throw std::runtime_error("Xvfb did not start");
+  number.erase(number.find('\n'));
+  m_name = ":" + number;
 }
 
 VirtualDisplay::~VirtualDisplay() {
