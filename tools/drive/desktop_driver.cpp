@@ -93,15 +93,15 @@ std::string RunCommand(const std::string& command) {
   return output;
 }
 
-VirtualDisplay::VirtualDisplay() {
+VirtualDisplay::VirtualDisplay() : m_log_path(TempPath("xvfb-" + std::to_string(std::rand()))) {
   // The server picks a free number itself and reports it once it listens. Numbers chosen here
   // raced other test processes: a probe could reach another process's server, which then went
   // away under our program.
   int report[2];
   if (pipe2(report, O_CLOEXEC) != 0) throw std::runtime_error("no pipe for Xvfb");
-  m_pid = Spawn({"/usr/bin/Xvfb", "-displayfd", "3", "-screen", "0", "640x400x24", "-nolisten",
-                 "tcp"},
-                EnvironmentWith({}), "/dev/null", report[1]);
+  m_pid = Spawn({"/usr/bin/Xvfb", "-displayfd", "3", "-noreset", "-screen", "0", "640x400x24",
+                 "-nolisten", "tcp"},
+                EnvironmentWith({}), m_log_path, report[1]);
   close(report[1]);
   std::string number;
   pollfd readable{report[0], POLLIN, 0};
@@ -114,21 +114,35 @@ VirtualDisplay::VirtualDisplay() {
     number.append(chunk, static_cast<std::size_t>(got));
   }
   close(report[0]);
-  if (number.find('\n') == std::string::npos) {
-    kill(m_pid, SIGTERM);
-    waitpid(m_pid, nullptr, 0);
-    m_pid = -1;
-    throw std::runtime_error("Xvfb did not start");
+  if (number.find('\n') != std::string::npos) {
+    m_name = ":" + number.substr(0, number.find('\n'));
+    // A connection held for the display's whole life: the program under test is then never
+    // the one that finds the server still starting up or resetting after its last client.
+    while (m_keeper == nullptr && std::chrono::steady_clock::now() < deadline) {
+      m_keeper = XOpenDisplay(m_name.c_str());
+      if (m_keeper == nullptr) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
   }
-  number.erase(number.find('\n'));
-  m_name = ":" + number;
+  if (m_keeper == nullptr) {
+    std::ifstream log(m_log_path);
+    std::stringstream text;
+    text << log.rdbuf();
+    Stop();
+    throw std::runtime_error("Xvfb did not take a connection on '" + m_name + "': " + text.str());
+  }
 }
 
-VirtualDisplay::~VirtualDisplay() {
+VirtualDisplay::~VirtualDisplay() { Stop(); }
+
+void VirtualDisplay::Stop() {
+  if (m_keeper != nullptr) XCloseDisplay(m_keeper);
+  m_keeper = nullptr;
   if (m_pid > 0) {
     kill(m_pid, SIGTERM);
     waitpid(m_pid, nullptr, 0);
   }
+  m_pid = -1;
+  std::remove(m_log_path.c_str());
 }
 
 Screenshot::Screenshot(const std::string& display, const std::string& window,
