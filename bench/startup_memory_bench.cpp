@@ -169,16 +169,17 @@ int main(int argc, char** argv) {
   }
 
   struct Row {
-    const char* name;
+    std::string name;
     double Figures::*field;
     const char* unit;
   };
-  const Row rows[] = {{"exec to start-page request", &Figures::exec_to_start_request_ms, "ms"},
-                      {"exec to window mapped", &Figures::exec_to_map_ms, "ms"},
-                      {"press to request (median of 30)", &Figures::press_to_request_median_ms,
-                       "ms"},
-                      {"PSS after start page", &Figures::pss_after_start_mb, "MB"},
-                      {"PSS after 200 calls", &Figures::pss_after_calls_mb, "MB"}};
+  const Row rows[] = {
+      {"exec to start-page request", &Figures::exec_to_start_request_ms, "ms"},
+      {"exec to window mapped", &Figures::exec_to_map_ms, "ms"},
+      {"press to request (median of " + std::to_string(kPresses) + ")",
+       &Figures::press_to_request_median_ms, "ms"},
+      {"PSS after start page", &Figures::pss_after_start_mb, "MB"},
+      {"PSS after " + std::to_string(kCalls) + " calls", &Figures::pss_after_calls_mb, "MB"}};
   std::printf("%d runs each, interleaved; median (min-max)\n\n", runs);
   std::printf("| figure | program | floor | ratio |\n|---|---|---|---|\n");
   for (const Row& row : rows) {
@@ -186,8 +187,9 @@ int main(int argc, char** argv) {
     for (const auto& f : results["program"]) program.push_back(f.*row.field);
     for (const auto& f : results["floor"]) floor.push_back(f.*row.field);
     const Spread p = Summarise(program), f = Summarise(floor);
-    std::printf("| %s | %.1f %s (%.1f-%.1f) | %.1f %s (%.1f-%.1f) | %.2f |\n", row.name, p.median,
-                row.unit, p.low, p.high, f.median, row.unit, f.low, f.high, p.median / f.median);
+    std::printf("| %s | %.1f %s (%.1f-%.1f) | %.1f %s (%.1f-%.1f) | %.2f |\n", row.name.c_str(),
+                p.median, row.unit, p.low, p.high, f.median, row.unit, f.low, f.high,
+                p.median / f.median);
   }
   return 0;
 }

@@ -4,8 +4,7 @@ set(VELTRANE_PRODUCT_NAME "Veltrane免费网络电话")
 set(VELTRANE_PRODUCT_VERSION "1.00")
 # The executable, and so the command, the desktop entry's Exec and the .deb's name.
 set(VELTRANE_ORIGINAL_FILENAME "veltrane-phone")
-# Kept as the record gives them; a Linux desktop has no place of its own for these two.
-set(VELTRANE_INTERNAL_NAME "Veltrane免费网络电话")
-set(VELTRANE_FILE_VERSION "1.00")
+# The record's InternalName and FileVersion repeat ProductName and ProductVersion, and a Linux
+# desktop has no place of its own for them.
 set(VELTRANE_APPLICATION_ID "net.veltrane.Phone")
 set(VELTRANE_ICON_RESOURCE_PATH "/net/veltrane/Phone/icons")

@@ -14,10 +14,7 @@ namespace {
 class Form1Handlers : public Form1Fixture {
  protected:
   void Click(const char* name) { g_signal_emit_by_name(Control(name).gobj(), "clicked"); }
-  std::string StripAddress() {
-    const char* uri = webkit_web_view_get_uri(form->status().web_view());
-    return uri == nullptr ? "" : uri;
-  }
+  std::string StripAddress() { return StripAddressOf(*form); }
 };
 
 TEST_F(Form1Handlers, RefreshPutsANewNumberIntoText1AndRegistersIt) {
@@ -83,8 +80,7 @@ TEST(StartUp, TheStartPageLoadBeginsBeforeTheWindowIsMapped) {
   std::string address_at_map;
   bool loading_at_map = false;
   form.signal_map().connect([&] {
-    const char* uri = webkit_web_view_get_uri(form.status().web_view());
-    address_at_map = uri == nullptr ? "" : uri;
+    address_at_map = StripAddressOf(form);
     loading_at_map = webkit_web_view_is_loading(form.status().web_view());
   });
   LoadAndShow(form);

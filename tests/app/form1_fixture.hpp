@@ -25,6 +25,12 @@ inline Settings OfflineSettings() {
                   .BrowserProgramPath = "/bin/true"};
 }
 
+// What the strip was last asked to load; empty before its first load.
+inline std::string StripAddressOf(Form1& form) {
+  const char* uri = webkit_web_view_get_uri(form.status().web_view());
+  return uri == nullptr ? "" : uri;
+}
+
 // A shown Form1 with its layout done.
 class Form1Fixture : public ::testing::Test {
  protected:

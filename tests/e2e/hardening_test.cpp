@@ -2,6 +2,7 @@
 // down, hangs, trickles or sends 50 MB, pages that open dialogs, windows, local files, downloads
 // and permission prompts, many presses, odd input, and the password's way to the disk.
 
+#include <glib.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -10,16 +11,12 @@
 #include <fstream>
 
 #include "program_fixture.hpp"
-#include "standin_pages.hpp"
 #include "support/query_decoder.hpp"
-
-#include <glib.h>
 
 namespace veltrane::e2e {
 namespace {
 
 constexpr Rgb kMagenta{255, 0, 255};
-constexpr Rgb kAnnouncement{0x14, 0x50, 0x8c};
 
 class HardeningE2E : public ProgramE2E {
  protected:
@@ -245,7 +242,7 @@ TEST_F(HardeningE2E, FiveHundredPressesLeaveTheLastReplyShownAndNoMemoryBehind) 
   ASSERT_TRUE(program->Running());
   const int last = service->PhoneRequestCount();
   EXPECT_GT(last, 50);
-  const Rgb expected{last & 0xFF, (last >> 8) & 0xFF, 0x40};
+  const Rgb expected = RgbFromHex(standin::NumberedColour(last));
   EXPECT_TRUE(StripShows(expected, 10s, 5000)) << "the last of " << last << " replies is not shown";
   std::this_thread::sleep_for(3s);
   const long after = PrivateKilobytes(program->Tree());

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "desktop_driver.hpp"
+#include "standin_pages.hpp"
 #include "standin_service.hpp"
 
 namespace veltrane::e2e {
@@ -21,7 +22,10 @@ using standin::Announcement;
 using standin::PhoneBehaviour;
 using standin::StandInService;
 
-constexpr Rgb kRegistered{0x00, 0x80, 0x2b}, kRinging{0xc0, 0x58, 0x00}, kRefused{0xc0, 0, 0};
+inline const Rgb kAnnouncement = RgbFromHex(standin::ToneColour(standin::Tone::kAnnouncement));
+inline const Rgb kRegistered = RgbFromHex(standin::ToneColour(standin::Tone::kRegistered));
+inline const Rgb kRinging = RgbFromHex(standin::ToneColour(standin::Tone::kRinging));
+inline const Rgb kRefused = RgbFromHex(standin::ToneColour(standin::Tone::kRefused));
 
 class ProgramE2E : public ::testing::Test {
  protected:
@@ -43,15 +47,13 @@ class ProgramE2E : public ::testing::Test {
 
   // Waits until the strip shows at least a few pixels of the colour.
   bool StripShows(Rgb colour, std::chrono::milliseconds timeout = 15s, int at_least = 20) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-      const Screenshot shot = program->Shoot("strip");
-      if (shot.Count(kStripLeft, kStripTop, kStripRight, kStripBottom, colour, 40) >= at_least) {
-        return true;
-      }
-      std::this_thread::sleep_for(200ms);
-    }
-    return false;
+    return PollUntil(
+        [&] {
+          const Screenshot shot = program->Shoot("strip");
+          return shot.Count(kStripLeft, kStripTop, kStripRight, kStripBottom, colour, 40) >=
+                 at_least;
+        },
+        timeout, 200ms);
   }
 
   std::vector<std::string> PhoneRequests() {

@@ -13,7 +13,6 @@
 namespace veltrane::e2e {
 namespace {
 
-
 constexpr Rgb kGreen{0, 255, 0}, kCyan{0, 255, 255};
 
 class StripFixtureE2E : public ProgramE2E {
@@ -134,10 +133,7 @@ TEST_F(ProgramE2E, EachClickOnTheLinkStartsTheBrowserOnceWithTheAddressAlone) {
 
   program->Click(kLabel6.x, kLabel6.y);
   program->Click(kLabel6.x, kLabel6.y + 3);
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (BrowserStarts().size() < 2 && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(50ms);
-  }
+  PollUntil([] { return BrowserStarts().size() >= 2; }, 10s);
   const std::string expected = "1\thttp://127.0.0.1:" + std::to_string(VELTRANE_TEST_PORT) + "/";
   EXPECT_EQ(BrowserStarts(), (std::vector<std::string>{expected, expected}));
   EXPECT_TRUE(program->Running());
@@ -155,11 +151,7 @@ class MissingBrowserE2E : public ProgramE2E {
 TEST_F(MissingBrowserE2E, AProgramThatCannotStartReachesTheFailureReport) {
   TypeInto(kText4, "654321");
   program->Click(kLabel6.x, kLabel6.y);
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (program->Output().find("veltrane-phone:") == std::string::npos &&
-         std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(50ms);
-  }
+  PollUntil([this] { return program->Output().find("veltrane-phone:") != std::string::npos; }, 10s);
   const std::string output = program->Output();
   EXPECT_NE(output.find("veltrane-phone:"), std::string::npos) << output;
   EXPECT_NE(output.find("/nonexistent/browser"), std::string::npos) << output;
@@ -169,23 +161,11 @@ TEST_F(MissingBrowserE2E, AProgramThatCannotStartReachesTheFailureReport) {
   EXPECT_EQ(program->WaitForExit(10s), std::optional<int>(1));
 }
 
-}  // namespace
-}  // namespace veltrane::e2e
-
-namespace veltrane::e2e {
-namespace {
-
 TEST_F(ProgramE2E, TheWindowCarriesTheProgramIcon) {
   const std::string icon = RunCommand("DISPLAY=" + display.name() + " xprop -id " +
                                       program->WaitForWindow() + " _NET_WM_ICON | head -1");
   EXPECT_NE(icon.find("Icon (16 x 16)"), std::string::npos) << icon;
 }
-
-}  // namespace
-}  // namespace veltrane::e2e
-
-namespace veltrane::e2e {
-namespace {
 
 // With a session bus, a unique application would hand a second start to the first process.
 TEST_F(ProgramE2E, ASecondStartIsASecondIndependentProgram) {
@@ -198,10 +178,7 @@ TEST_F(ProgramE2E, ASecondStartIsASecondIndependentProgram) {
                            {{"DBUS_SESSION_BUS_ADDRESS", address}});
     ProgramUnderTest second(VELTRANE_UNDER_TEST, display.name(),
                             {{"DBUS_SESSION_BUS_ADDRESS", address}});
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (VisibleNamedWindows(display.name()) < 3 && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(100ms);
-    }
+    PollUntil([this] { return VisibleNamedWindows(display.name()) >= 3; }, 30s, 100ms);
     EXPECT_EQ(VisibleNamedWindows(display.name()), 3) << "one window per start";
     EXPECT_TRUE(first.Running());
     EXPECT_TRUE(second.Running()) << second.Output();

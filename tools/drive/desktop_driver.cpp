@@ -1,21 +1,22 @@
 #include "desktop_driver.hpp"
 
 #include <X11/Xlib.h>
-#include <gdk-pixbuf/gdk-pixbuf.h>
-#include <signal.h>
+#include <dirent.h>
 #include <fcntl.h>
+#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
-#include <dirent.h>
+#include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -68,16 +69,30 @@ std::vector<std::string> EnvironmentWith(const std::map<std::string, std::string
   return environment;
 }
 
-pid_t ParentOf(pid_t pid) {
+// The fields of /proc/PID/stat after the process name, from the state on; empty once the
+// process is gone.
+std::string StatAfterName(pid_t pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
   std::string line;
-  if (!std::getline(stat, line)) return -1;
+  if (!std::getline(stat, line)) return "";
   const auto close = line.rfind(')');
-  std::istringstream rest(line.substr(close + 2));
+  if (close == std::string::npos || line.size() <= close + 2) return "";
+  return line.substr(close + 2);
+}
+
+pid_t ParentOf(pid_t pid) {
+  std::istringstream rest(StatAfterName(pid));
   char state;
-  pid_t parent;
+  pid_t parent = -1;
   rest >> state >> parent;
   return parent;
+}
+
+std::string ReadWholeFile(const std::string& path) {
+  std::ifstream file(path);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
 }
 
 }  // namespace
@@ -91,6 +106,16 @@ std::string RunCommand(const std::string& command) {
   pclose(pipe);
   while (!output.empty() && (output.back() == '\n' || output.back() == ' ')) output.pop_back();
   return output;
+}
+
+bool PollUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout,
+               std::chrono::milliseconds interval) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(interval);
+  }
+  return true;
 }
 
 VirtualDisplay::VirtualDisplay() : m_log_path(TempPath("xvfb-" + std::to_string(std::rand()))) {
@@ -118,17 +143,14 @@ VirtualDisplay::VirtualDisplay() : m_log_path(TempPath("xvfb-" + std::to_string(
     m_name = ":" + number.substr(0, number.find('\n'));
     // A connection held for the display's whole life: the program under test is then never
     // the one that finds the server still starting up or resetting after its last client.
-    while (m_keeper == nullptr && std::chrono::steady_clock::now() < deadline) {
-      m_keeper = XOpenDisplay(m_name.c_str());
-      if (m_keeper == nullptr) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    PollUntil([this] { return (m_keeper = XOpenDisplay(m_name.c_str())) != nullptr; },
+              std::chrono::duration_cast<std::chrono::milliseconds>(
+                  deadline - std::chrono::steady_clock::now()));
   }
   if (m_keeper == nullptr) {
-    std::ifstream log(m_log_path);
-    std::stringstream text;
-    text << log.rdbuf();
+    const std::string log = ReadWholeFile(m_log_path);
     Stop();
-    throw std::runtime_error("Xvfb did not take a connection on '" + m_name + "': " + text.str());
+    throw std::runtime_error("Xvfb did not take a connection on '" + m_name + "': " + log);
   }
 }
 
@@ -149,7 +171,9 @@ Screenshot::Screenshot(const std::string& display, const std::string& window,
                        const std::string& png_path) {
   RunCommand("DISPLAY=" + display + " import -window " + window + " " + png_path);
   GError* error = nullptr;
-  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file(png_path.c_str(), &error);
+  const std::unique_ptr<GdkPixbuf, decltype(&g_object_unref)> owned(
+      gdk_pixbuf_new_from_file(png_path.c_str(), &error), &g_object_unref);
+  GdkPixbuf* pixbuf = owned.get();
   if (pixbuf == nullptr) {
     const std::string message = error ? error->message : "no screenshot";
     if (error) g_error_free(error);
@@ -169,7 +193,11 @@ Screenshot::Screenshot(const std::string& display, const std::string& window,
       }
     }
   }
-  g_object_unref(pixbuf);
+}
+
+Rgb RgbFromHex(const std::string& hex) {
+  const auto channel = [&hex](int at) { return std::stoi(hex.substr(at, 2), nullptr, 16); };
+  return {channel(1), channel(3), channel(5)};
 }
 
 Rgb Screenshot::At(int x, int y) const {
@@ -241,12 +269,7 @@ std::optional<int> ProgramUnderTest::WaitForExit(std::chrono::milliseconds timeo
 
 bool ProgramUnderTest::Running() { return !WaitForExit(std::chrono::milliseconds(0)); }
 
-std::string ProgramUnderTest::Output() const {
-  std::ifstream file(m_output_path);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
+std::string ProgramUnderTest::Output() const { return ReadWholeFile(m_output_path); }
 
 std::vector<pid_t> ProgramUnderTest::Descendants() const {
   std::vector<pid_t> all;
@@ -313,22 +336,13 @@ Screenshot ProgramUnderTest::Shoot(const std::string& name) const {
 }
 
 bool ProcessGone(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(stat, line)) return true;
-  const auto close = line.rfind(')');
-  return close != std::string::npos && line.size() > close + 2 && line[close + 2] == 'Z';
+  const std::string rest = StatAfterName(pid);
+  return rest.empty() || rest[0] == 'Z';
 }
 
 bool WaitUntilGone(const std::vector<pid_t>& pids, std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  for (const pid_t pid : pids) {
-    while (!ProcessGone(pid)) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-  }
-  return true;
+  return PollUntil([&] { return std::all_of(pids.begin(), pids.end(), ProcessGone); }, timeout,
+                   std::chrono::milliseconds(20));
 }
 
 

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -16,6 +17,11 @@ struct _XDisplay;
 namespace veltrane::e2e {
 
 std::string RunCommand(const std::string& command);
+
+// Checks the condition every interval until it holds or the timeout passes; returns whether it
+// held.
+bool PollUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout,
+               std::chrono::milliseconds interval = std::chrono::milliseconds(50));
 
 // An Xvfb server on a free display number that has taken a first connection, stopped on
 // destruction.
@@ -39,6 +45,9 @@ class VirtualDisplay {
 struct Rgb {
   int red, green, blue;
 };
+
+// "#rrggbb", as a page's style gives a colour.
+Rgb RgbFromHex(const std::string& hex);
 
 class Screenshot {
  public:

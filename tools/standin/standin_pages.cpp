@@ -46,11 +46,16 @@ std::string StripFixturePage() {
          "</style></head><body><div></div></body></html>";
 }
 
-std::string NumberedPage(int number) {
+std::string NumberedColour(int number) {
   char colour[8];
   std::snprintf(colour, sizeof colour, "#%02x%02x40", number & 0xFF, (number >> 8) & 0xFF);
+  return colour;
+}
+
+std::string NumberedPage(int number) {
   return std::string("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>") +
-         std::to_string(number) + "</title></head><body style=\"margin:0;background:" + colour +
+         std::to_string(number) +
+         "</title></head><body style=\"margin:0;background:" + NumberedColour(number) +
          ";height:2000px\"></body></html>";
 }
 

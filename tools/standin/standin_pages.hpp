@@ -17,6 +17,8 @@ std::string StripFixturePage();
 
 // Pages for the fault tests. Those with script report what happened to /report?what=..&result=..
 std::string NumberedPage(int number);
+// The page's colour, "#rrggbb": the number's low bytes, so that a screenshot tells which is shown.
+std::string NumberedColour(int number);
 std::string HugePageChunk();
 std::string DialogsPage();
 std::string WindowOpenPage();
