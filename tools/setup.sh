@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs every Debian 12 package that building, running and testing need (tools/packages.txt).
+# Installs every Debian package that building, running and testing need (tools/packages.txt).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 mapfile -t packages < <(grep -v -e '^#' -e '^$' "$here/packages.txt")
