@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -48,21 +49,36 @@ class HardeningE2E : public ProgramE2E {
     EXPECT_TRUE(program->Running());
   }
 
-  void PasteInto(Point field, const std::string& text) {
-    RunCommand("printf '%s' '" + text + "' | DISPLAY=" + display.name() +
-               " xclip -selection clipboard -loops 1 >/dev/null 2>&1 &");
-    std::this_thread::sleep_for(300ms);
-    program->Click(field.x, field.y);
-    program->Key("ctrl+v");
-    std::this_thread::sleep_for(300ms);
+  // The whole tree's dirty private memory, taken once the web process is in it: a walk of
+  // /proc that passes its sandbox while it is being set up misses the largest process.
+  long DirtyKilobytesWithTheWebProcess() {
+    long total = 0;
+    EXPECT_TRUE(PollUntil(
+        [&] {
+          const std::vector<pid_t> tree = program->Tree();
+          if (std::none_of(tree.begin(), tree.end(), [](pid_t pid) {
+                return ProcessName(pid).rfind("WebKitWebProces", 0) == 0;
+              })) {
+            return false;
+          }
+          total = PrivateDirtyKilobytes(tree);
+          return true;
+        },
+        10s));
+    return total;
   }
 
-  void WaitUntilSettled() {
-    int last = -1;
-    while (service->PhoneRequestCount() != last) {
-      last = service->PhoneRequestCount();
-      std::this_thread::sleep_for(1500ms);
-    }
+  // Puts the text on the clipboard through xclip, which serves exactly one paste, and pastes it.
+  void PasteInto(Point field, const std::string& text) {
+    const pid_t clipboard = std::atoi(
+        RunCommand("printf '%s' '" + text + "' | DISPLAY=" + display.name() +
+                   " xclip -selection clipboard -loops 1 >/dev/null 2>&1 & echo $!")
+            .c_str());
+    ASSERT_TRUE(PollUntil([this] { return HasClipboardOwner(display.name()); }, 10s))
+        << "the clipboard never held the text";
+    program->Click(field.x, field.y);
+    program->Key("ctrl+v");
+    ASSERT_TRUE(WaitUntilGone({clipboard}, 10s)) << "the paste was never asked for";
   }
 };
 
@@ -122,22 +138,22 @@ class HugeReplyE2E : public HardeningE2E,
 TEST_P(HugeReplyE2E, KeepsTheWindowAnsweringAndItsMemoryIsGivenBack) {
   ExpectDialStillWorks();
   std::this_thread::sleep_for(2s);
-  const long before = PrivateKilobytes(program->Tree());
+  const long before = DirtyKilobytesWithTheWebProcess();
 
   service->SetPhoneBehaviour(GetParam());
   Dial();
   ASSERT_TRUE(service->WaitForRequest("/phone/", 10s));
   TypeInto(kText3, "789");
   std::this_thread::sleep_for(10s);
-  const long during = PrivateKilobytes(program->Tree());
+  const long during = PrivateDirtyKilobytes(program->Tree());
   ExpectDialStillWorks();
   EXPECT_NE(PhoneRequests().back().find("&target=789"), std::string::npos);
   std::this_thread::sleep_for(5s);
-  const long after = PrivateKilobytes(program->Tree());
-  std::printf("private memory before %ld kB, during the 50 MB page %ld kB, after the next load %ld kB\n",
+  const long after = DirtyKilobytesWithTheWebProcess();
+  std::printf("dirty private memory before %ld kB, during the 50 MB page %ld kB, after the next load %ld kB\n",
               before, during, after);
   for (const pid_t pid : program->Tree()) {
-    std::printf("  %s: %ld kB\n", ProcessName(pid).c_str(), PrivateKilobytes({pid}));
+    std::printf("  %s: %ld kB\n", ProcessName(pid).c_str(), PrivateDirtyKilobytes({pid}));
   }
   EXPECT_LT(after, before + 30 * 1024) << "memory was not given back";
 }
@@ -220,33 +236,46 @@ TEST_F(HardeningE2E, ADownloadIsRefusedAndWritesNothing) {
 TEST_F(HardeningE2E, NoPermissionIsGranted) {
   service->SetPhoneBehaviour(PhoneBehaviour::kPermissions);
   Dial();
-  for (const char* what : {"geolocation", "media", "notification"}) {
+  // What each API gives a page whose request is denied (the page reports error names).
+  for (const auto& [what, denied] : std::vector<std::pair<std::string, std::string>>{
+           {"geolocation", "denied%3A1"},  // PERMISSION_DENIED
+           {"media", "denied%3A"},         // an error of getUserMedia, whichever
+           {"notification", "denied"}}) {
     const std::string result = Reported(what);
-    std::printf("%s -> '%s'\n", what, result.c_str());
-    EXPECT_EQ(result.find("granted"), std::string::npos) << what;
+    std::printf("%s -> '%s'\n", what.c_str(), result.c_str());
+    ASSERT_FALSE(result.empty()) << "no result arrived for " << what;
+    EXPECT_EQ(result.rfind(denied, 0), 0u) << what << " gave " << result;
   }
   EXPECT_EQ(VisibleNamedWindows(display.name()), 1);
 }
 
+// After a storm of presses, one more press whose request is told apart by its fields: X input is
+// taken in order, so once it arrives every press before it has been handled.
 TEST_F(HardeningE2E, FiveHundredPressesLeaveTheLastReplyShownAndNoMemoryBehind) {
   service->SetPhoneBehaviour(PhoneBehaviour::kNumbered);
   Dial();
-  WaitUntilSettled();
-  std::this_thread::sleep_for(2s);
-  const long before = PrivateKilobytes(program->Tree());
+  ASSERT_TRUE(service->WaitForRequest("/phone/", 10s));
+  ASSERT_TRUE(StripShows(RgbFromHex(standin::NumberedColour(1)), 10s, 5000));
+  const long before = DirtyKilobytesWithTheWebProcess();
 
   RunCommand("DISPLAY=" + display.name() + " xdotool mousemove --window " +
              program->WaitForWindow() + " " + std::to_string(kCommand2.x) + " " +
              std::to_string(kCommand2.y) + " click --repeat 500 --delay 8 1");
-  WaitUntilSettled();
+  TypeInto(kText2, "7");
+  Dial();
+  ASSERT_TRUE(PollUntil(
+      [this] {
+        const auto requests = PhoneRequests();
+        return !requests.empty() && requests.back().find("&master=7&") != std::string::npos;
+      },
+      60s));
   ASSERT_TRUE(program->Running());
   const int last = service->PhoneRequestCount();
   EXPECT_GT(last, 50);
   const Rgb expected = RgbFromHex(standin::NumberedColour(last));
   EXPECT_TRUE(StripShows(expected, 10s, 5000)) << "the last of " << last << " replies is not shown";
-  std::this_thread::sleep_for(3s);
-  const long after = PrivateKilobytes(program->Tree());
-  std::printf("%d requests; private memory before %ld kB, after %ld kB\n", last, before, after);
+  const long after = DirtyKilobytesWithTheWebProcess();
+  std::printf("%d requests; dirty private memory before %ld kB, after %ld kB\n", last, before, after);
   EXPECT_LT(after, before + 20 * 1024);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // The fixture of the end-to-end tests: the stand-in service on the tests' port, and the built
-// program on a display of its own.
+// program on a display and a session bus of its own, as in a desktop session.
 
 #include <gtest/gtest.h>
 
@@ -28,14 +28,20 @@ inline const Rgb kRinging = RgbFromHex(standin::ToneColour(standin::Tone::kRingi
 inline const Rgb kRefused = RgbFromHex(standin::ToneColour(standin::Tone::kRefused));
 
 class ProgramE2E : public ::testing::Test {
+ public:
+  // Where the stand-in browser records each start.
+  static std::string BrowserLog() { return RunDirectory() + "/browser-starts.log"; }
+
  protected:
   void StartWith(Announcement announcement, const std::string& executable = VELTRANE_UNDER_TEST,
                  const std::map<std::string, std::string>& environment = {}) {
     service = std::make_unique<StandInService>(standin::Options{.announcement = announcement});
     service->SetLog({});
     service->Start(VELTRANE_TEST_PORT);
-    std::remove(VELTRANE_BROWSER_LOG);
-    program = std::make_unique<ProgramUnderTest>(executable, display.name(), environment);
+    auto session = environment;
+    session.merge(bus.Environment());
+    session.emplace("VELTRANE_TEST_BROWSER_LOG", BrowserLog());
+    program = std::make_unique<ProgramUnderTest>(executable, display.name(), session);
     program->WaitForWindow();
     ASSERT_TRUE(service->WaitForRequest("/announce", 20s)) << program->Output();
   }
@@ -70,6 +76,7 @@ class ProgramE2E : public ::testing::Test {
   }
 
   VirtualDisplay display;
+  SessionBus bus{display.name()};
   std::unique_ptr<StandInService> service;
   std::unique_ptr<ProgramUnderTest> program;
 };

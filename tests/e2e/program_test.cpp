@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
+#include <algorithm>
 #include <fstream>
 #include <thread>
 
@@ -121,7 +121,7 @@ TEST_F(ProgramE2E, ClosingTheWindowEndsTheProgram) {
 
 std::vector<std::string> BrowserStarts() {
   std::vector<std::string> lines;
-  std::ifstream log(VELTRANE_BROWSER_LOG);
+  std::ifstream log(ProgramE2E::BrowserLog());
   for (std::string line; std::getline(log, line);) lines.push_back(line);
   return lines;
 }
@@ -161,6 +161,35 @@ TEST_F(MissingBrowserE2E, AProgramThatCannotStartReachesTheFailureReport) {
   EXPECT_EQ(program->WaitForExit(10s), std::optional<int>(1));
 }
 
+// Outside a UTF-8 locale GTK cannot write the title into the legacy WM_NAME; the UTF-8
+// _NET_WM_NAME carries it, and the program works the same.
+class LocaleE2E : public ProgramE2E, public ::testing::WithParamInterface<const char*> {
+ protected:
+  void SetUp() override {
+    StartWith(Announcement::kWelcomeLine, VELTRANE_UNDER_TEST,
+              {{"LC_ALL", GetParam()}, {"LANG", GetParam()}, {"LANGUAGE", ""}});
+  }
+};
+
+TEST_P(LocaleE2E, TheTitleIsWholeAndACallGoesOut) {
+  EXPECT_EQ(TitleOf(display.name(), std::stoul(program->WaitForWindow())),
+            "Veltrane免费网络电话 - 无限回拨");
+  TypeInto(kText1, "13591234567");
+  TypeInto(kText4, "123456");
+  program->Click(kCommand2.x, kCommand2.y);
+  standin::RecordedRequest call;
+  ASSERT_TRUE(service->WaitForRequest("/phone/", 10s, &call));
+  EXPECT_EQ(call.target, "/phone/?op=call&userid=13591234567&password=123456&master=&target=");
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, LocaleE2E, ::testing::Values("C", "POSIX", "C.UTF-8"),
+                         [](const auto& info) {
+                           std::string name = info.param;
+                           name.erase(std::remove(name.begin(), name.end(), '.'), name.end());
+                           name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+                           return name;
+                         });
+
 TEST_F(ProgramE2E, TheWindowCarriesTheProgramIcon) {
   const std::string icon = RunCommand("DISPLAY=" + display.name() + " xprop -id " +
                                       program->WaitForWindow() + " _NET_WM_ICON | head -1");
@@ -169,21 +198,11 @@ TEST_F(ProgramE2E, TheWindowCarriesTheProgramIcon) {
 
 // With a session bus, a unique application would hand a second start to the first process.
 TEST_F(ProgramE2E, ASecondStartIsASecondIndependentProgram) {
-  const std::string bus = RunCommand("dbus-daemon --session --fork --print-address=1 --print-pid=1");
-  const std::string address = bus.substr(0, bus.find('\n'));
-  const pid_t bus_pid = std::atoi(bus.substr(bus.find('\n') + 1).c_str());
-  ASSERT_FALSE(address.empty());
-  {
-    ProgramUnderTest first(VELTRANE_UNDER_TEST, display.name(),
-                           {{"DBUS_SESSION_BUS_ADDRESS", address}});
-    ProgramUnderTest second(VELTRANE_UNDER_TEST, display.name(),
-                            {{"DBUS_SESSION_BUS_ADDRESS", address}});
-    PollUntil([this] { return VisibleNamedWindows(display.name()) >= 3; }, 30s, 100ms);
-    EXPECT_EQ(VisibleNamedWindows(display.name()), 3) << "one window per start";
-    EXPECT_TRUE(first.Running());
-    EXPECT_TRUE(second.Running()) << second.Output();
-  }
-  kill(bus_pid, SIGTERM);
+  ProgramUnderTest second(VELTRANE_UNDER_TEST, display.name(), bus.Environment());
+  PollUntil([this] { return VisibleNamedWindows(display.name()) >= 2; }, 30s, 100ms);
+  EXPECT_EQ(VisibleNamedWindows(display.name()), 2) << "one window per start";
+  EXPECT_TRUE(program->Running());
+  EXPECT_TRUE(second.Running()) << second.Output();
 }
 
 }  // namespace

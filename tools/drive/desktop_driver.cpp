@@ -1,22 +1,31 @@
 #include "desktop_driver.hpp"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <dirent.h>
 #include <fcntl.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
+#include <net/if.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -27,10 +36,13 @@ namespace veltrane::e2e {
 
 namespace {
 
-std::string TempPath(const std::string& stem) {
-  const char* dir = std::getenv("TMPDIR");
-  return std::string(dir ? dir : "/tmp") + "/veltrane-e2e-" + std::to_string(getpid()) + "-" +
-         stem;
+std::string TempPath(const std::string& stem) { return RunDirectory() + "/" + stem; }
+
+void WriteProcFile(const std::string& path, const std::string& text) {
+  std::ofstream file(path);
+  file << text;
+  file.flush();
+  if (!file) throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
 }
 
 // `pass_fd`, when given, reaches the child as its descriptor 3.
@@ -88,6 +100,21 @@ pid_t ParentOf(pid_t pid) {
   return parent;
 }
 
+// What the child writes to the pipe up to its first newline, or "" if none comes in time.
+std::string FirstLineFrom(int fd, std::chrono::steady_clock::time_point deadline) {
+  std::string text;
+  pollfd readable{fd, POLLIN, 0};
+  while (text.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+    if (poll(&readable, 1, 100) <= 0) continue;
+    char chunk[256];
+    const ssize_t got = read(fd, chunk, sizeof chunk);
+    if (got <= 0) break;
+    text.append(chunk, static_cast<std::size_t>(got));
+  }
+  const auto newline = text.find('\n');
+  return newline == std::string::npos ? "" : text.substr(0, newline);
+}
+
 std::string ReadWholeFile(const std::string& path) {
   std::ifstream file(path);
   std::stringstream text;
@@ -96,6 +123,48 @@ std::string ReadWholeFile(const std::string& path) {
 }
 
 }  // namespace
+
+void EnterPrivateNetwork() {
+  const uid_t uid = geteuid();
+  const gid_t gid = getegid();
+  const int flags = uid == 0 ? CLONE_NEWNET : CLONE_NEWUSER | CLONE_NEWNET;
+  if (unshare(flags) != 0) {
+    throw std::runtime_error(std::string("cannot make a network of the test's own (unshare: ") +
+                             std::strerror(errno) +
+                             "); unprivileged user namespaces must be allowed");
+  }
+  if (uid != 0) {
+    WriteProcFile("/proc/self/setgroups", "deny");
+    WriteProcFile("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1");
+    WriteProcFile("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1");
+  }
+  const int probe = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  ifreq loopback{};
+  std::strncpy(loopback.ifr_name, "lo", IFNAMSIZ - 1);
+  const bool up = probe >= 0 && ioctl(probe, SIOCGIFFLAGS, &loopback) == 0 &&
+                  (loopback.ifr_flags |= IFF_UP, ioctl(probe, SIOCSIFFLAGS, &loopback) == 0);
+  const int error = errno;
+  if (probe >= 0) close(probe);
+  if (!up) throw std::runtime_error(std::string("cannot bring up lo: ") + std::strerror(error));
+}
+
+const std::string& RunDirectory() {
+  struct Owned {
+    Owned() {
+      const char* base = std::getenv("TMPDIR");
+      std::string pattern = std::string(base && *base ? base : "/tmp") + "/veltrane-test-XXXXXX";
+      if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make " + pattern);
+      path = pattern;
+    }
+    ~Owned() {
+      std::error_code ignored;
+      std::filesystem::remove_all(path, ignored);
+    }
+    std::string path;
+  };
+  static const Owned directory;
+  return directory.path;
+}
 
 std::string RunCommand(const std::string& command) {
   std::string output;
@@ -118,43 +187,47 @@ bool PollUntil(const std::function<bool()>& condition, std::chrono::milliseconds
   return true;
 }
 
-VirtualDisplay::VirtualDisplay() : m_log_path(TempPath("xvfb-" + std::to_string(std::rand()))) {
-  // The server picks a free number itself and reports it once it listens. Numbers chosen here
-  // raced other test processes: a probe could reach another process's server, which then went
-  // away under our program.
-  int report[2];
-  if (pipe2(report, O_CLOEXEC) != 0) throw std::runtime_error("no pipe for Xvfb");
-  m_pid = Spawn({"/usr/bin/Xvfb", "-displayfd", "3", "-noreset", "-screen", "0", "640x400x24",
-                 "-nolisten", "tcp"},
-                EnvironmentWith({}), m_log_path, report[1]);
-  close(report[1]);
-  std::string number;
-  pollfd readable{report[0], POLLIN, 0};
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (number.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-    if (poll(&readable, 1, 100) <= 0) continue;
-    char chunk[16];
-    const ssize_t got = read(report[0], chunk, sizeof chunk);
-    if (got <= 0) break;
-    number.append(chunk, static_cast<std::size_t>(got));
-  }
-  close(report[0]);
-  if (number.find('\n') != std::string::npos) {
-    m_name = ":" + number.substr(0, number.find('\n'));
-    // A connection held for the display's whole life: the program under test is then never
-    // the one that finds the server still starting up or resetting after its last client.
-    PollUntil([this] { return (m_keeper = XOpenDisplay(m_name.c_str())) != nullptr; },
-              std::chrono::duration_cast<std::chrono::milliseconds>(
-                  deadline - std::chrono::steady_clock::now()));
-  }
-  if (m_keeper == nullptr) {
-    const std::string log = ReadWholeFile(m_log_path);
+VirtualDisplay::VirtualDisplay() : m_log_path(TempPath("xvfb-" + std::to_string(std::rand()) + ".log")) {
+  // A number taken at random, tried until a server holds it. Xvfb's own choice (-displayfd
+  // alone) goes by the sockets it can bind, and in a network of a test's own it can always bind
+  // the first number: it then takes over another server's socket file under /tmp/.X11-unix.
+  // With a number given, the lock file is taken first, and a server that finds it held ends
+  // before it touches any socket.
+  std::random_device seed;
+  std::uniform_int_distribution<int> numbers(1000, 29999);
+  std::string log;
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    if (TryStart(numbers(seed))) return;
+    log = ReadWholeFile(m_log_path);
     Stop();
-    throw std::runtime_error("Xvfb did not take a connection on '" + m_name + "': " + log);
   }
+  throw std::runtime_error("no Xvfb display could be started: " + log);
 }
 
-VirtualDisplay::~VirtualDisplay() { Stop(); }
+bool VirtualDisplay::TryStart(int number) {
+  if (access(("/tmp/.X" + std::to_string(number) + "-lock").c_str(), F_OK) == 0) return false;
+  // The server reports the number on the pipe once it takes connections.
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) throw std::runtime_error("no pipe for Xvfb");
+  m_name = ":" + std::to_string(number);
+  m_pid = Spawn({"/usr/bin/Xvfb", m_name, "-displayfd", "3", "-noreset", "-screen", "0",
+                 "640x400x24", "-nolisten", "tcp"},
+                EnvironmentWith({}), m_log_path, report[1]);
+  close(report[1]);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  const std::string reported = FirstLineFrom(report[0], deadline);
+  close(report[0]);
+  if (reported != std::to_string(number)) return false;
+  // A connection held for the display's whole life: the program under test is then never
+  // the one that finds the server still starting up or resetting after its last client.
+  m_keeper = XOpenDisplay(m_name.c_str());
+  return m_keeper != nullptr;
+}
+
+VirtualDisplay::~VirtualDisplay() {
+  Stop();
+  std::remove(m_log_path.c_str());
+}
 
 void VirtualDisplay::Stop() {
   if (m_keeper != nullptr) XCloseDisplay(m_keeper);
@@ -164,7 +237,125 @@ void VirtualDisplay::Stop() {
     waitpid(m_pid, nullptr, 0);
   }
   m_pid = -1;
-  std::remove(m_log_path.c_str());
+}
+
+SessionBus::SessionBus(const std::string& display)
+    : m_runtime_directory(TempPath("runtime-" + std::to_string(std::rand()))) {
+  // Services that the bus starts (the accessibility bus among them) take its environment: they
+  // keep their sockets in a runtime folder of this bus's own and know the display.
+  if (mkdir(m_runtime_directory.c_str(), 0700) != 0) {
+    throw std::runtime_error("cannot make " + m_runtime_directory);
+  }
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) throw std::runtime_error("no pipe for dbus-daemon");
+  m_pid = Spawn({"/usr/bin/dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=3"},
+                EnvironmentWith({{"DISPLAY", display}, {"XDG_RUNTIME_DIR", m_runtime_directory}}),
+                "/dev/null", report[1]);
+  close(report[1]);
+  m_address = FirstLineFrom(report[0], std::chrono::steady_clock::now() + std::chrono::seconds(20));
+  close(report[0]);
+  if (m_address.empty()) {
+    kill(m_pid, SIGTERM);
+    waitpid(m_pid, nullptr, 0);
+    throw std::runtime_error("dbus-daemon gave no address");
+  }
+}
+
+SessionBus::~SessionBus() {
+  kill(m_pid, SIGTERM);
+  waitpid(m_pid, nullptr, 0);
+}
+
+namespace {
+
+std::string Utf8Property(Display* x, Window window, const char* name) {
+  const Atom property = XInternAtom(x, name, False);
+  const Atom utf8 = XInternAtom(x, "UTF8_STRING", False);
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0, remaining = 0;
+  unsigned char* data = nullptr;
+  std::string value;
+  if (XGetWindowProperty(x, window, property, 0, 4096, False, utf8, &type, &format, &items,
+                         &remaining, &data) == Success &&
+      data != nullptr) {
+    if (type == utf8 && format == 8) value.assign(reinterpret_cast<char*>(data), items);
+    XFree(data);
+  }
+  return value;
+}
+
+struct DisplayConnection {
+  explicit DisplayConnection(const std::string& name) : x(XOpenDisplay(name.c_str())) {
+    if (x == nullptr) throw std::runtime_error("cannot open display " + name);
+  }
+  ~DisplayConnection() { XCloseDisplay(x); }
+  Display* x;
+};
+
+// Mapped children of the root window, the top-level windows when no window manager runs.
+std::vector<Window> MappedTopLevels(Display* x) {
+  Window root_return, parent;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  std::vector<Window> mapped;
+  if (XQueryTree(x, DefaultRootWindow(x), &root_return, &parent, &children, &count) == 0) {
+    return mapped;
+  }
+  for (unsigned int i = 0; i < count; ++i) {
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(x, children[i], &attributes) != 0 &&
+        attributes.map_state == IsViewable) {
+      mapped.push_back(children[i]);
+    }
+  }
+  if (children != nullptr) XFree(children);
+  return mapped;
+}
+
+}  // namespace
+
+std::vector<unsigned long> WindowsTitled(const std::string& display, const std::string& text) {
+  const DisplayConnection connection(display);
+  std::vector<unsigned long> found;
+  for (const Window window : MappedTopLevels(connection.x)) {
+    if (Utf8Property(connection.x, window, "_NET_WM_NAME").find(text) != std::string::npos) {
+      found.push_back(window);
+    }
+  }
+  return found;
+}
+
+namespace {
+
+// The process that says it owns the window (_NET_WM_PID), or -1.
+long WindowPid(const std::string& display, unsigned long window) {
+  const DisplayConnection connection(display);
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0, remaining = 0;
+  unsigned char* data = nullptr;
+  long pid = -1;
+  if (XGetWindowProperty(connection.x, window, XInternAtom(connection.x, "_NET_WM_PID", False), 0,
+                         1, False, XA_CARDINAL, &type, &format, &items, &remaining,
+                         &data) == Success &&
+      data != nullptr) {
+    if (type == XA_CARDINAL && format == 32 && items == 1) pid = *reinterpret_cast<long*>(data);
+    XFree(data);
+  }
+  return pid;
+}
+
+}  // namespace
+
+bool HasClipboardOwner(const std::string& display) {
+  const DisplayConnection connection(display);
+  return XGetSelectionOwner(connection.x, XInternAtom(connection.x, "CLIPBOARD", False)) != None;
+}
+
+std::string TitleOf(const std::string& display, unsigned long window) {
+  const DisplayConnection connection(display);
+  return Utf8Property(connection.x, window, "_NET_WM_NAME");
 }
 
 Screenshot::Screenshot(const std::string& display, const std::string& window,
@@ -238,19 +429,28 @@ ProgramUnderTest::~ProgramUnderTest() {
 }
 
 std::string ProgramUnderTest::WaitForWindow(std::chrono::seconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (std::chrono::steady_clock::now() < deadline) {
-    m_window = RunCommand("DISPLAY=" + m_display +
-                          " xdotool search --onlyvisible --name '无限回拨' 2>/dev/null | head -1");
-    if (!m_window.empty()) {
-      // Let the first frame be drawn before anyone clicks.
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
-      return m_window;
-    }
-    if (!Running()) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  if (!m_window.empty()) return m_window;
+  std::string window;
+  const bool mapped = PollUntil(
+      [&] {
+        for (const unsigned long titled : WindowsTitled(m_display, "无限回拨")) {
+          if (WindowPid(m_display, titled) == m_pid) window = std::to_string(titled);
+        }
+        return !window.empty() || !Running();
+      },
+      timeout);
+  if (!mapped || window.empty()) {
+    throw std::runtime_error("the window did not appear; output: " + Output());
   }
-  throw std::runtime_error("the window did not appear; output: " + Output());
+  m_window = window;
+  // Nobody clicks before the first frame is drawn: until then the window is black.
+  PollUntil(
+      [&] {
+        const Rgb corner = Shoot("first-frame").At(1, 1);
+        return corner.red + corner.green + corner.blue > 0;
+      },
+      timeout);
+  return m_window;
 }
 
 std::optional<int> ProgramUnderTest::WaitForExit(std::chrono::milliseconds timeout) {
@@ -372,35 +572,64 @@ long SumOfRollup(const std::vector<pid_t>& pids, const std::vector<std::string>&
 
 long PssKilobytes(const std::vector<pid_t>& pids) { return SumOfRollup(pids, {"Pss:"}); }
 
-long PrivateKilobytes(const std::vector<pid_t>& pids) {
-  return SumOfRollup(pids, {"Private_Clean:", "Private_Dirty:"});
+long PrivateDirtyKilobytes(const std::vector<pid_t>& pids) {
+  return SumOfRollup(pids, {"Private_Dirty:"});
 }
 
 int VisibleNamedWindows(const std::string& display) {
-  const std::string ids =
-      RunCommand("DISPLAY=" + display + " xdotool search --onlyvisible --name '.+' 2>/dev/null");
-  return ids.empty() ? 0 : static_cast<int>(std::count(ids.begin(), ids.end(), '\n')) + 1;
+  const DisplayConnection connection(display);
+  int named = 0;
+  for (const Window window : MappedTopLevels(connection.x)) {
+    char* legacy = nullptr;
+    const bool has_legacy = XFetchName(connection.x, window, &legacy) != 0 && legacy != nullptr;
+    if (legacy != nullptr) XFree(legacy);
+    if (has_legacy || !Utf8Property(connection.x, window, "_NET_WM_NAME").empty()) ++named;
+  }
+  return named;
 }
+
+namespace {
+
+// The file's bytes, or nothing if it cannot be read through (a device, a pipe, a file that
+// vanishes or refuses).
+std::optional<std::string> ReadableContent(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string content;
+  char chunk[65536];
+  ssize_t got;
+  while ((got = read(fd, chunk, sizeof chunk)) > 0) content.append(chunk, static_cast<std::size_t>(got));
+  close(fd);
+  if (got < 0) return std::nullopt;
+  return content;
+}
+
+}  // namespace
 
 std::vector<std::string> FilesContaining(const std::vector<std::string>& roots,
                                          const std::vector<std::string>& needles,
                                          std::chrono::system_clock::time_point changed_since) {
   namespace fs = std::filesystem;
   std::vector<std::string> found;
-  const auto since = fs::file_time_type::clock::now() -
-                     (std::chrono::system_clock::now() - changed_since) - std::chrono::seconds(2);
+  const auto since = std::chrono::system_clock::to_time_t(changed_since) - 2;
   for (const auto& root : roots) {
+    struct stat root_status;
+    if (lstat(root.c_str(), &root_status) != 0) continue;
     std::error_code error;
     fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, error);
     for (; !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
-      std::error_code status_error;
-      if (!it->is_regular_file(status_error) || it->is_symlink(status_error)) continue;
-      if (it->last_write_time(status_error) < since || status_error) continue;
-      if (it->file_size(status_error) > 256u * 1024 * 1024) continue;
-      std::ifstream file(it->path(), std::ios::binary);
-      const std::string content{std::istreambuf_iterator<char>(file), {}};
+      struct stat status;
+      if (lstat(it->path().c_str(), &status) != 0) continue;
+      if (S_ISDIR(status.st_mode)) {
+        if (status.st_dev != root_status.st_dev) it.disable_recursion_pending();
+        continue;
+      }
+      if (!S_ISREG(status.st_mode) || status.st_dev != root_status.st_dev) continue;
+      if (status.st_mtime < since || status.st_size > 256L * 1024 * 1024) continue;
+      const auto content = ReadableContent(it->path());
+      if (!content) continue;
       for (const auto& needle : needles) {
-        if (content.find(needle) != std::string::npos) {
+        if (content->find(needle) != std::string::npos) {
           found.push_back(it->path().string());
           break;
         }

@@ -18,6 +18,15 @@ namespace veltrane::e2e {
 
 std::string RunCommand(const std::string& command);
 
+// Gives this process a network of its own, with a loopback that no other process sees, so that
+// the fixed port of the stand-in is free whatever else runs on the machine. An ordinary user gets
+// it through a user namespace that maps the user to itself. Call before any thread starts;
+// throws with the kernel's reason when it refuses.
+void EnterPrivateNetwork();
+
+// A folder of this process's own under TMPDIR, removed with its contents when the process ends.
+const std::string& RunDirectory();
+
 // Checks the condition every interval until it holds or the timeout passes; returns whether it
 // held.
 bool PollUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout,
@@ -34,6 +43,7 @@ class VirtualDisplay {
   const std::string& name() const { return m_name; }
 
  private:
+  bool TryStart(int number);
   void Stop();
 
   pid_t m_pid = -1;
@@ -41,6 +51,35 @@ class VirtualDisplay {
   std::string m_log_path;
   _XDisplay* m_keeper = nullptr;
 };
+
+// A D-Bus session bus of its own for the display, as a desktop session has, with a runtime
+// folder (XDG_RUNTIME_DIR) of its own; stopped on destruction.
+class SessionBus {
+ public:
+  explicit SessionBus(const std::string& display);
+  ~SessionBus();
+  SessionBus(const SessionBus&) = delete;
+  SessionBus& operator=(const SessionBus&) = delete;
+  const std::string& address() const { return m_address; }
+  const std::string& runtime_directory() const { return m_runtime_directory; }
+  // What a program on this bus needs in its environment.
+  std::map<std::string, std::string> Environment() const {
+    return {{"DBUS_SESSION_BUS_ADDRESS", m_address}, {"XDG_RUNTIME_DIR", m_runtime_directory}};
+  }
+
+ private:
+  std::string m_runtime_directory;
+  pid_t m_pid = -1;
+  std::string m_address;
+};
+
+// The mapped top-level windows of the display whose UTF-8 title (_NET_WM_NAME) contains the
+// text; GTK writes the legacy WM_NAME in the locale's encoding, which may not hold the title.
+std::vector<unsigned long> WindowsTitled(const std::string& display, const std::string& text);
+std::string TitleOf(const std::string& display, unsigned long window);
+
+// Whether some client holds the CLIPBOARD selection of the display.
+bool HasClipboardOwner(const std::string& display);
 
 struct Rgb {
   int red, green, blue;
@@ -110,14 +149,16 @@ std::string ProcessName(pid_t pid);
 // Proportional set size of the processes together, in kB.
 long PssKilobytes(const std::vector<pid_t>& pids);
 
-// Memory that is the processes' own (private clean and dirty), in kB: unlike PSS it does not
-// shrink when other processes happen to map the same libraries.
-long PrivateKilobytes(const std::vector<pid_t>& pids);
+// Memory that the processes wrote and hold alone, in kB: unlike PSS it does not shrink when
+// other processes happen to map the same libraries, and unlike clean private pages it does not
+// grow as pages of a large font file are first read.
+long PrivateDirtyKilobytes(const std::vector<pid_t>& pids);
 
-// The X windows that are mapped on the display with a name.
+// The X windows that are mapped on the display with a title.
 int VisibleNamedWindows(const std::string& display);
 
-// Regular files below the roots, changed at or after the time, that contain any needle.
+// Regular files below the roots, changed at or after the time, that contain any needle. Stays on
+// each root's filesystem; a file that cannot be read counts as no match.
 std::vector<std::string> FilesContaining(const std::vector<std::string>& roots,
                                          const std::vector<std::string>& needles,
                                          std::chrono::system_clock::time_point changed_since);

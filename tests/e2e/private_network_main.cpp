@@ -1,0 +1,21 @@
+// Each test process gets a loopback of its own before it starts anything, so that the stand-in's
+// fixed port and the program under test meet no other run on the machine.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <exception>
+
+#include "desktop_driver.hpp"
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  if (!::testing::GTEST_FLAG(list_tests)) {
+    try {
+      veltrane::e2e::EnterPrivateNetwork();
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "%s\n", error.what());
+      return 1;
+    }
+  }
+  return RUN_ALL_TESTS();
+}
