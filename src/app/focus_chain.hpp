@@ -2,14 +2,16 @@
 
 #include <gtkmm/eventcontrollerkey.h>
 #include <gtkmm/widget.h>
+#include <sigc++/trackable.h>
 
 #include <vector>
 
 namespace veltrane {
 
 // Tab and Shift+Tab walk these widgets in the given order, wrapping around; GTK's own order
-// would follow their positions on screen instead.
-class FocusChain {
+// would follow their positions on screen instead. Trackable: the window's key controller may
+// outlive the chain, and its handler must go with the chain.
+class FocusChain : public sigc::trackable {
  public:
   FocusChain(Gtk::Widget& window, std::vector<Gtk::Widget*> order);
 

@@ -18,8 +18,11 @@ constexpr int kHiddenLeft = 120, kHiddenWidth = 1695, kHiddenHeight = 270;
 }  // namespace
 
 Form1::Form1(Settings settings, std::unique_ptr<RandomFraction> random,
-             std::function<void()> quit)
-    : m_settings(std::move(settings)), m_random(std::move(random)), m_quit(std::move(quit)) {
+             std::function<void()> quit, std::vector<std::string> environment_for_children)
+    : m_settings(std::move(settings)),
+      m_random(std::move(random)),
+      m_quit(std::move(quit)),
+      m_environment_for_children(std::move(environment_for_children)) {
   ApplyForm1Style();
   set_name("Form1");
   set_title(std::string(kProductName) + " - 无限回拨");
@@ -156,7 +159,8 @@ void Form1::on_Command2_clicked() {
 void Form1::on_Command3_clicked() { m_quit(); }
 
 void Form1::on_Label6_released(int, double, double) {
-  OpenCommunitySite(m_settings.BrowserProgramPath, m_settings.CommunitySiteAddress);
+  OpenCommunitySite(m_settings.BrowserProgramPath, m_settings.CommunitySiteAddress,
+                    m_environment_for_children);
 }
 
 }  // namespace veltrane

@@ -13,6 +13,7 @@
 
 #include "app/focus_chain.hpp"
 #include "app/limited_entry.hpp"
+#include "app/renderer_choice.hpp"
 #include "app/settings.hpp"
 #include "service/random_fraction.hpp"
 #include "status/status_viewport.hpp"
@@ -27,7 +28,8 @@ class FieldNotFound : public std::runtime_error {
 // The program's only window. Handlers touch field texts only through TextOf and SetText.
 class Form1 : public Gtk::Window {
  public:
-  Form1(Settings settings, std::unique_ptr<RandomFraction> random, std::function<void()> quit);
+  Form1(Settings settings, std::unique_ptr<RandomFraction> random, std::function<void()> quit,
+        std::vector<std::string> environment_for_children = CurrentEnvironment());
 
   // The load event: the status strip starts loading the start page.
   void Load();
@@ -54,6 +56,7 @@ class Form1 : public Gtk::Window {
   Settings m_settings;
   std::unique_ptr<RandomFraction> m_random;
   std::function<void()> m_quit;
+  std::vector<std::string> m_environment_for_children;
 
   Gtk::Fixed m_client_area;
   Gtk::Label m_Label1{"号码："}, m_Label2{"你的电话："}, m_Label3{"对方电话："},

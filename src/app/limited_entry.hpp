@@ -13,7 +13,6 @@ class LimitedEntry : public Gtk::Entry {
   explicit LimitedEntry(int typing_limit = 0);
 
   void SetProgramText(const std::string& text);
-  int typing_limit() const { return m_typing_limit; }
 
  private:
   void on_delegate_insert_text(const Glib::ustring& text, int* position);

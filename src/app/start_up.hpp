@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "app/settings.hpp"
 
 namespace veltrane {
@@ -10,7 +13,8 @@ class Form1;
 void LoadAndShow(Form1& window);
 
 // Creates the window, starts the start page, shows the window and runs the event loop until the
-// program ends. Reads no command line.
-int RunProgram(const Settings& settings);
+// program ends. Reads no command line. Programs started from the window get the environment
+// given.
+int RunProgram(const Settings& settings, std::vector<std::string> environment_for_children);
 
 }  // namespace veltrane

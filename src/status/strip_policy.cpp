@@ -25,36 +25,15 @@ bool IsAttachment(WebKitURIResponse* response) {
   return disposition != nullptr && strncasecmp(disposition, "attachment", 10) == 0;
 }
 
-gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
-                        WebKitPolicyDecisionType type, gpointer) {
-  switch (type) {
-    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
-      WebKitNavigationAction* action =
-          webkit_navigation_policy_decision_get_navigation_action(
-              WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-      WebKitURIRequest* request = webkit_navigation_action_get_request(action);
-      if (!MayNavigateTo(webkit_uri_request_get_uri(request))) {
-        webkit_policy_decision_ignore(decision);
-        return TRUE;
-      }
-      return FALSE;
-    }
-    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
-      webkit_policy_decision_ignore(decision);
-      return TRUE;
-    case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
-      auto* response_decision = WEBKIT_RESPONSE_POLICY_DECISION(decision);
-      WebKitURIResponse* response =
-          webkit_response_policy_decision_get_response(response_decision);
-      if (!webkit_response_policy_decision_is_mime_type_supported(response_decision) ||
-          IsAttachment(response) || webkit_uri_response_get_content_length(response) > kLargestPage) {
-        webkit_policy_decision_ignore(decision);
-        return TRUE;
-      }
-      return FALSE;
-    }
+// Why a response is refused, if it is.
+std::optional<Refusal> RefusalOf(WebKitResponsePolicyDecision* decision) {
+  WebKitURIResponse* response = webkit_response_policy_decision_get_response(decision);
+  if (IsAttachment(response)) return Refusal::kAttachment;
+  if (webkit_uri_response_get_content_length(response) > kLargestPage) return Refusal::kOversized;
+  if (!webkit_response_policy_decision_is_mime_type_supported(decision)) {
+    return Refusal::kUnsupportedType;
   }
-  return FALSE;
+  return std::nullopt;
 }
 
 // WebKit's own dialog would sit in the middle of the view, outside the strip where nobody can
@@ -79,29 +58,121 @@ void OnResponsivenessChanged(WebKitWebView* view, GParamSpec*, gpointer) {
   }
 }
 
-void OnDownloadStarted(WebKitNetworkSession*, WebKitDownload* download, gpointer) {
-  webkit_download_cancel(download);
+}  // namespace
+
+gboolean StripPolicy::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                     WebKitPolicyDecisionType type, gpointer self) {
+  auto* policy = static_cast<StripPolicy*>(self);
+  switch (type) {
+    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
+      WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+          WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+      WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+      if (MayNavigateTo(webkit_uri_request_get_uri(request))) return FALSE;
+      webkit_policy_decision_ignore(decision);
+      policy->ShowNoticeSoon(Refusal::kBlockedScheme);
+      return TRUE;
+    }
+    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
+      auto* response_decision = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+      const std::optional<Refusal> refusal = RefusalOf(response_decision);
+      if (!refusal) return FALSE;
+      webkit_policy_decision_ignore(decision);
+      // A refused picture or script inside a reply leaves the reply itself on view.
+      if (webkit_response_policy_decision_is_main_frame_main_resource(response_decision)) {
+        policy->ShowNoticeSoon(*refusal);
+      }
+      return TRUE;
+    }
+  }
+  return FALSE;
 }
 
-}  // namespace
+void StripPolicy::OnDownloadStarted(WebKitNetworkSession*, WebKitDownload* download,
+                                    gpointer self) {
+  webkit_download_cancel(download);
+  static_cast<StripPolicy*>(self)->ShowNoticeSoon(Refusal::kDownload);
+}
+
+void StripPolicy::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+  auto* policy = static_cast<StripPolicy*>(self);
+  if (event == WEBKIT_LOAD_STARTED) policy->m_load_unanswered = true;
+  if (event == WEBKIT_LOAD_COMMITTED || event == WEBKIT_LOAD_FINISHED) {
+    policy->m_load_unanswered = false;
+  }
+}
+
+gboolean StripPolicy::OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError*,
+                                   gpointer self) {
+  // WebKit shows its own error page, or the refusal has its notice already.
+  static_cast<StripPolicy*>(self)->m_load_unanswered = false;
+  return FALSE;
+}
+
+void StripPolicy::OnLoadingChanged(WebKitWebView* view, GParamSpec*, gpointer self) {
+  auto* policy = static_cast<StripPolicy*>(self);
+  // WebKit drops a redirect to another scheme (file:, data:) before any policy hears of it: the
+  // load ends with neither a page nor a failure, and the earlier page would stay.
+  if (webkit_web_view_is_loading(view) || !policy->m_load_unanswered) return;
+  policy->m_load_unanswered = false;
+  if (!policy->m_pending_notice) policy->ShowNoticeSoon(Refusal::kBlockedScheme);
+}
+
+void StripPolicy::OnWebProcessTerminated(WebKitWebView*,
+                                         WebKitWebProcessTerminationReason reason,
+                                         gpointer self) {
+  auto* policy = static_cast<StripPolicy*>(self);
+  const bool unanswered = policy->m_load_unanswered;
+  policy->m_load_unanswered = false;
+  // A web process ended by us makes way for a load that follows at once. One that ends by
+  // itself during a load (WebKit ends it when a reply redirects to a local file) would leave
+  // the earlier page's picture in the strip.
+  if (unanswered && reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API) {
+    policy->ShowNoticeSoon(Refusal::kViewEnded);
+  }
+}
+
+void StripPolicy::ShowNoticeSoon(Refusal refusal) {
+  m_pending_notice = refusal;
+  if (m_notice_source == 0) m_notice_source = g_idle_add(&StripPolicy::ShowPendingNotice, this);
+}
+
+gboolean StripPolicy::ShowPendingNotice(gpointer self) {
+  auto* policy = static_cast<StripPolicy*>(self);
+  policy->m_notice_source = 0;
+  if (policy->m_pending_notice) {
+    const std::string page = RefusalNoticePage(*policy->m_pending_notice);
+    policy->m_pending_notice.reset();
+    webkit_web_view_load_html(policy->m_view, page.c_str(), nullptr);
+  }
+  return G_SOURCE_REMOVE;
+}
+
+void StripPolicy::DropPendingNotice() { m_pending_notice.reset(); }
 
 StripPolicy::StripPolicy(WebKitWebView* view, WebKitNetworkSession* session)
     : m_view(view), m_session(session) {
-  m_decide_policy_id = g_signal_connect(view, "decide-policy", G_CALLBACK(OnDecidePolicy), nullptr);
-  m_script_dialog_id = g_signal_connect(view, "script-dialog", G_CALLBACK(OnScriptDialog), nullptr);
-  m_responsiveness_id = g_signal_connect(view, "notify::is-web-process-responsive",
-                                         G_CALLBACK(OnResponsivenessChanged), nullptr);
-  m_permission_id =
-      g_signal_connect(view, "permission-request", G_CALLBACK(OnPermissionRequest), nullptr);
+  const auto on_view = [&](const char* signal, GCallback handler, gpointer data) {
+    m_view_handlers.push_back(g_signal_connect(view, signal, handler, data));
+  };
+  on_view("decide-policy", G_CALLBACK(OnDecidePolicy), this);
+  on_view("load-changed", G_CALLBACK(OnLoadChanged), this);
+  on_view("load-failed", G_CALLBACK(OnLoadFailed), this);
+  on_view("notify::is-loading", G_CALLBACK(OnLoadingChanged), this);
+  on_view("web-process-terminated", G_CALLBACK(OnWebProcessTerminated), this);
+  on_view("script-dialog", G_CALLBACK(OnScriptDialog), nullptr);
+  on_view("notify::is-web-process-responsive", G_CALLBACK(OnResponsivenessChanged), nullptr);
+  on_view("permission-request", G_CALLBACK(OnPermissionRequest), nullptr);
   m_download_id =
-      g_signal_connect(session, "download-started", G_CALLBACK(OnDownloadStarted), nullptr);
+      g_signal_connect(session, "download-started", G_CALLBACK(OnDownloadStarted), this);
 }
 
 StripPolicy::~StripPolicy() {
-  g_signal_handler_disconnect(m_view, m_decide_policy_id);
-  g_signal_handler_disconnect(m_view, m_script_dialog_id);
-  g_signal_handler_disconnect(m_view, m_responsiveness_id);
-  g_signal_handler_disconnect(m_view, m_permission_id);
+  if (m_notice_source != 0) g_source_remove(m_notice_source);
+  for (const gulong id : m_view_handlers) g_signal_handler_disconnect(m_view, id);
   g_signal_handler_disconnect(m_session, m_download_id);
 }
 

@@ -2,12 +2,18 @@
 
 #include <webkit/webkit.h>
 
+#include <optional>
+#include <vector>
+
+#include "status/refusal_notice.hpp"
+
 namespace veltrane {
 
 // What a page in the strip may do: load http and https pages in the strip itself, and nothing
 // else. No other scheme, no new window, no download (the program writes nothing), no page
 // larger than a reply can sensibly be, no dialog that blocks the page, and no permission
-// (location, camera, microphone, notifications).
+// (location, camera, microphone, notifications). Whatever is refused in place of a page gives
+// way to a notice of ours, so that the reply to an earlier press never stands as the answer.
 class StripPolicy {
  public:
   StripPolicy(WebKitWebView* view, WebKitNetworkSession* session);
@@ -15,13 +21,32 @@ class StripPolicy {
   StripPolicy(const StripPolicy&) = delete;
   StripPolicy& operator=(const StripPolicy&) = delete;
 
+  // A new load was asked for: a notice still waiting to be shown would cover it.
+  void DropPendingNotice();
+
  private:
+  static gboolean OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
+                                 WebKitPolicyDecisionType type, gpointer self);
+  static void OnDownloadStarted(WebKitNetworkSession* session, WebKitDownload* download,
+                                gpointer self);
+  static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+  static gboolean OnLoadFailed(WebKitWebView* view, WebKitLoadEvent event, gchar* address,
+                               GError* error, gpointer self);
+  static void OnLoadingChanged(WebKitWebView* view, GParamSpec* property, gpointer self);
+  static void OnWebProcessTerminated(WebKitWebView* view,
+                                     WebKitWebProcessTerminationReason reason, gpointer self);
+  static gboolean ShowPendingNotice(gpointer self);
+  // Shown once the signal that refused has returned: WebKit does not take a new load from
+  // inside its own policy decision.
+  void ShowNoticeSoon(Refusal refusal);
+
   WebKitWebView* m_view;
   WebKitNetworkSession* m_session;
-  gulong m_decide_policy_id = 0;
-  gulong m_script_dialog_id = 0;
-  gulong m_responsiveness_id = 0;
-  gulong m_permission_id = 0;
+  std::optional<Refusal> m_pending_notice;
+  guint m_notice_source = 0;
+  // A load has started and neither a page, a failure nor a notice has answered it yet.
+  bool m_load_unanswered = false;
+  std::vector<gulong> m_view_handlers;
   gulong m_download_id = 0;
 };
 

@@ -40,6 +40,7 @@ void WebViewHolder::LoadUri(const std::string& address) {
     webkit_web_view_terminate_web_process(m_view.get());
   }
   m_load_started = now;
+  m_policy->DropPendingNotice();
   webkit_web_view_load_uri(m_view.get(), address.c_str());
 }
 

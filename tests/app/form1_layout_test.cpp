@@ -214,11 +214,14 @@ TEST_F(Form1Fixture, HiddenFieldsHoldTheirTextsAndAreNeverSeen) {
   EXPECT_THROW(form->TextOf("Text10"), FieldNotFound);
 }
 
-TEST_F(Form1Fixture, EachVisibleFieldIsLabelledByItsCaption) {
-  for (const char* name : {"Text1", "Text2", "Text3", "Text4"}) {
-    EXPECT_TRUE(gtk_test_accessible_has_relation(GTK_ACCESSIBLE(Control(name).gobj()),
-                                                 GTK_ACCESSIBLE_RELATION_LABELLED_BY))
-        << name;
+TEST_F(Form1Fixture, EachVisibleFieldIsLabelledByTheCaptionOfItsRow) {
+  for (const auto& [field, caption] : {std::pair{"Text1", "Label1"}, {"Text2", "Label2"},
+                                       {"Text3", "Label3"}, {"Text4", "Label4"}}) {
+    char* mismatch = gtk_test_accessible_check_relation(
+        GTK_ACCESSIBLE(Control(field).gobj()), GTK_ACCESSIBLE_RELATION_LABELLED_BY,
+        GTK_ACCESSIBLE(Control(caption).gobj()), nullptr);
+    EXPECT_EQ(mismatch, nullptr) << field << ": " << (mismatch ? mismatch : "");
+    g_free(mismatch);
   }
 }
 

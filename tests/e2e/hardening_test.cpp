@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "program_fixture.hpp"
+#include "status/refusal_notice.hpp"
 #include "support/query_decoder.hpp"
 
 namespace veltrane::e2e {
@@ -222,7 +223,7 @@ TEST_F(LocalFileE2E, NeitherARedirectNorAScriptShowsALocalFileOrAnotherScheme) {
 
 TEST_F(HardeningE2E, ADownloadIsRefusedAndWritesNothing) {
   const auto started = std::chrono::system_clock::now();
-  service->SetPhoneBehaviour(PhoneBehaviour::kDownload);
+  service->SetPhoneBehaviour(PhoneBehaviour::kAttachment);
   Dial();
   ASSERT_TRUE(service->WaitForRequest("/phone/", 10s));
   std::this_thread::sleep_for(3s);
@@ -232,6 +233,42 @@ TEST_F(HardeningE2E, ADownloadIsRefusedAndWritesNothing) {
   EXPECT_TRUE(written.empty()) << written.front();
   EXPECT_TRUE(program->Running());
 }
+
+struct RefusalCase {
+  const char* name;
+  PhoneBehaviour behaviour;
+  const char* argument;
+};
+
+class RefusalE2E : public HardeningE2E, public ::testing::WithParamInterface<RefusalCase> {};
+
+// What the strip refuses in place of a reply gives way to a notice of ours: the reply to the
+// press before must not stand as this press's answer.
+TEST_P(RefusalE2E, ANoticeTakesThePlaceOfTheEarlierReply) {
+  ExpectDialStillWorks();
+  const std::size_t before = PhoneRequests().size();
+  service->SetPhoneBehaviour(GetParam().behaviour, GetParam().argument);
+  Dial();
+  ASSERT_TRUE(service->WaitForRequest("/phone/", 10s, nullptr, before));
+  const int strip_pixels = (kStripRight - kStripLeft) * (kStripBottom - kStripTop);
+  EXPECT_TRUE(StripShows(RgbFromHex(kNoticeBackground), 15s, strip_pixels / 2))
+      << "no notice in the strip";
+  const Screenshot shot = program->Shoot(std::string("refusal-") + GetParam().name);
+  EXPECT_EQ(shot.Count(kStripLeft, kStripTop, kStripRight, kStripBottom, kRefused, 40), 0)
+      << "the earlier reply is still on view";
+  EXPECT_EQ(PhoneRequests().size(), before + 1) << "a press sends exactly its one request";
+  EXPECT_TRUE(program->Running());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, RefusalE2E,
+    ::testing::Values(RefusalCase{"Download", PhoneBehaviour::kScriptDownload, ""},
+                      RefusalCase{"Attachment", PhoneBehaviour::kAttachment, ""},
+                      RefusalCase{"UnsupportedType", PhoneBehaviour::kUnsupportedType, ""},
+                      RefusalCase{"Oversized", PhoneBehaviour::kHuge, ""},
+                      RefusalCase{"BlockedScheme", PhoneBehaviour::kRedirectToFile,
+                                  "file:///etc/passwd"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HardeningE2E, NoPermissionIsGranted) {
   service->SetPhoneBehaviour(PhoneBehaviour::kPermissions);

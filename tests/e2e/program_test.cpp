@@ -134,7 +134,10 @@ TEST_F(ProgramE2E, EachClickOnTheLinkStartsTheBrowserOnceWithTheAddressAlone) {
   program->Click(kLabel6.x, kLabel6.y);
   program->Click(kLabel6.x, kLabel6.y + 3);
   PollUntil([] { return BrowserStarts().size() >= 2; }, 10s);
-  const std::string expected = "1\thttp://127.0.0.1:" + std::to_string(VELTRANE_TEST_PORT) + "/";
+  // The program's own renderer choice stays with the program.
+  const char* users_renderer = std::getenv("GSK_RENDERER");
+  const std::string expected = "1\thttp://127.0.0.1:" + std::to_string(VELTRANE_TEST_PORT) +
+                               "/\tGSK_RENDERER=" + (users_renderer ? users_renderer : "(unset)");
   EXPECT_EQ(BrowserStarts(), (std::vector<std::string>{expected, expected}));
   EXPECT_TRUE(program->Running());
   EXPECT_TRUE(program->Descendants().size() >= 1);
@@ -194,6 +197,31 @@ TEST_F(ProgramE2E, TheWindowCarriesTheProgramIcon) {
   const std::string icon = RunCommand("DISPLAY=" + display.name() + " xprop -id " +
                                       program->WaitForWindow() + " _NET_WM_ICON | head -1");
   EXPECT_NE(icon.find("Icon (16 x 16)"), std::string::npos) << icon;
+}
+
+std::string StartupWMClass() {
+  std::ifstream entry(VELTRANE_DESKTOP_ENTRY);
+  for (std::string line; std::getline(entry, line);) {
+    if (line.rfind("StartupWMClass=", 0) == 0) return line.substr(15);
+  }
+  return "";
+}
+
+// The desktop ties the window to its launcher and icon by its WM_CLASS, and on Wayland by its
+// app_id, which GTK takes from the same program name: with a session bus or without one.
+TEST_F(ProgramE2E, TheWindowIsTiedToItsDesktopEntryWithOrWithoutABus) {
+  ASSERT_FALSE(StartupWMClass().empty()) << "no StartupWMClass in " << VELTRANE_DESKTOP_ENTRY;
+  const std::string expected =
+      "WM_CLASS(STRING) = \"" + StartupWMClass() + "\", \"" + StartupWMClass() + "\"";
+  EXPECT_EQ(RunCommand("DISPLAY=" + display.name() + " xprop -id " + program->WaitForWindow() +
+                       " WM_CLASS"),
+            expected);
+
+  ProgramUnderTest without_bus(VELTRANE_UNDER_TEST, display.name(),
+                               {{"DBUS_SESSION_BUS_ADDRESS", "disabled:"}});
+  EXPECT_EQ(RunCommand("DISPLAY=" + display.name() + " xprop -id " +
+                       without_bus.WaitForWindow() + " WM_CLASS"),
+            expected);
 }
 
 // With a session bus, a unique application would hand a second start to the first process.

@@ -94,6 +94,12 @@ std::string WindowOpenPage() {
       "</script>");
 }
 
+std::string ScriptDownloadPage() {
+  return ScriptPage(
+      "<a id=\"save\" download=\"veltrane-reply.txt\" href=\"/marker\">save</a><script>"
+      "document.getElementById('save').click();</script>");
+}
+
 std::string ScriptNavigationPage(const std::string& address) {
   return ScriptPage("<script>report('navigate', 'tried'); location.href = '" + address +
                     "';</script>");

@@ -24,6 +24,8 @@ std::string DialogsPage();
 std::string WindowOpenPage();
 std::string ScriptNavigationPage(const std::string& address);
 std::string PermissionsPage();
+// Follows a link with the download attribute to /marker, which serves DownloadMarker().
+std::string ScriptDownloadPage();
 std::string DownloadMarker();
 std::string CommunityHomePage();
 

@@ -70,6 +70,9 @@ StandInService::StandInService(Options options)
   server.Get("/report", [](const httplib::Request&, httplib::Response& response) {
     response.set_content("", "text/plain");
   });
+  server.Get("/marker", [](const httplib::Request&, httplib::Response& response) {
+    response.set_content(DownloadMarker(), "text/plain");
+  });
   server.Get("/opened", [](const httplib::Request&, httplib::Response& response) {
     response.set_content(OneLinePage("opened", "opened", Tone::kRefused), kHtml);
   });
@@ -139,15 +142,6 @@ void StandInService::SetPhoneBehaviour(PhoneBehaviour behaviour, std::string arg
   std::lock_guard lock(m_mutex);
   m_behaviour = behaviour;
   m_behaviour_argument = std::move(argument);
-  m_released = false;
-}
-
-void StandInService::ReleaseHungRequests() {
-  {
-    std::lock_guard lock(m_mutex);
-    m_released = true;
-  }
-  m_release.notify_all();
 }
 
 int StandInService::PhoneRequestCount() const {
@@ -162,7 +156,7 @@ bool StandInService::Stopping() const {
 
 void StandInService::Hang() {
   std::unique_lock lock(m_mutex);
-  m_release.wait(lock, [this] { return m_released || m_stopping; });
+  m_release.wait(lock, [this] { return m_stopping; });
 }
 
 void StandInService::AnswerPhone(const httplib::Request& request, httplib::Response& response) {
@@ -229,9 +223,13 @@ void StandInService::AnswerPhone(const httplib::Request& request, httplib::Respo
     case PhoneBehaviour::kRedirectToData:
       return response.set_redirect(
           "data:text/html,<body style='background:%23ff00ff;height:3000px'>data</body>");
-    case PhoneBehaviour::kDownload:
+    case PhoneBehaviour::kAttachment:
       response.set_header("Content-Disposition", "attachment; filename=\"veltrane-reply.txt\"");
       return response.set_content(DownloadMarker(), "text/plain");
+    case PhoneBehaviour::kScriptDownload:
+      return response.set_content(ScriptDownloadPage(), kHtml);
+    case PhoneBehaviour::kUnsupportedType:
+      return response.set_content(DownloadMarker(), "application/x-veltrane-reply");
     case PhoneBehaviour::kPermissions:
       return response.set_content(PermissionsPage(), kHtml);
   }

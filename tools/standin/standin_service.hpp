@@ -33,7 +33,7 @@ enum class Announcement {
 enum class PhoneBehaviour {
   kService,         // the stand-in service proper
   kNumbered,        // a page whose colour encodes the request's number (1, 2, ...)
-  kHang,            // accepts and never answers, until released
+  kHang,            // accepts and never answers, until the stand-in stops
   kTrickle,         // a small page, one byte at a time
   kHuge,            // a 50 MB page, its length declared
   kHugeChunked,     // a 50 MB page sent in chunks, with no length given beforehand
@@ -42,7 +42,9 @@ enum class PhoneBehaviour {
   kRedirectToFile,  // 302 to the file:// address given as the argument
   kScriptToFile,    // location.href = the file:// address given as the argument
   kRedirectToData,  // 302 to a data: page
-  kDownload,        // Content-Disposition: attachment
+  kAttachment,      // Content-Disposition: attachment
+  kScriptDownload,  // a page whose script follows an <a download> link to the marker
+  kUnsupportedType, // a reply of a type that no browser shows
   kPermissions,     // asks for location, camera, microphone and notifications
 };
 
@@ -72,7 +74,6 @@ class StandInService {
   void AddAccount(const std::string& account_number, const std::string& password);
 
   void SetPhoneBehaviour(PhoneBehaviour behaviour, std::string argument = {});
-  void ReleaseHungRequests();
   // Requests to /phone/ so far.
   int PhoneRequestCount() const;
 
@@ -94,7 +95,6 @@ class StandInService {
   Options m_options;
   PhoneBehaviour m_behaviour = PhoneBehaviour::kService;
   std::string m_behaviour_argument;
-  bool m_released = false;
   bool m_stopping = false;
   std::condition_variable m_release;
   int m_phone_requests = 0;
