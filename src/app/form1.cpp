@@ -7,6 +7,7 @@
 #include "link/community_link.hpp"
 #include "service/account_number.hpp"
 #include "service/request_addresses.hpp"
+#include "status/accessible.hpp"
 #include "status/pixels.hpp"
 
 namespace veltrane {
@@ -39,15 +40,13 @@ Form1::Form1(Settings settings, std::unique_ptr<RandomFraction> random,
   PlaceLabel(m_Label6, "Label6", 3000, 2400, 1575, 375);
   FitCaptionToWidth(m_Label6, Pixels(1575));
 
-  PlaceField(m_Text1, "Text1", 1320, 120, 1695, 270);
+  PlaceField(m_Text1, m_Text1.limit(), "Text1", 1320, 120, 1695, 270);
   PlaceButton(m_Command1, "Command1", 3240, 120);
-  PlaceField(m_Text2, "Text2", 1320, 480, 1695, 270);
+  PlaceField(m_Text2, m_Text2.limit(), "Text2", 1320, 480, 1695, 270);
   PlaceButton(m_Command2, "Command2", 3240, 600);
-  PlaceField(m_Text3, "Text3", 1320, 840, 1695, 270);
+  PlaceField(m_Text3, m_Text3.limit(), "Text3", 1320, 840, 1695, 270);
   PlaceButton(m_Command3, "Command3", 3240, 1080);
-  PlaceField(m_Text4, "Text4", 1320, 1200, 1695, 270);
-  m_Text4.set_visibility(false);
-  m_Text4.set_invisible_char(U'*');
+  PlaceField(m_Text4, m_Text4.limit(), "Text4", 1320, 1200, 1695, 270);
   m_client_area.put(m_Frame1, Pixels(120), Pixels(1560));
   m_controls.emplace("Frame1", &m_Frame1);
   m_controls.emplace("Frame2", &m_Frame1.Frame2());
@@ -67,6 +66,8 @@ Form1::Form1(Settings settings, std::unique_ptr<RandomFraction> random,
       *this, std::vector<Gtk::Widget*>{&m_Text1, &m_Command1, &m_Text2, &m_Text3, &m_Text4,
                                        &m_Command2, &m_Frame1.WebBrowser1(), &m_Command3});
   set_focus(m_Text1);
+  accessible::Name(m_client_area, kProductName);
+  accessible::QuietLabelActions(m_client_area);
 
   m_Command1.signal_clicked().connect(sigc::mem_fun(*this, &Form1::on_Command1_clicked));
   m_Command2.signal_clicked().connect(sigc::mem_fun(*this, &Form1::on_Command2_clicked));
@@ -82,7 +83,7 @@ void Form1::Load() { m_Frame1.ShowInStatusView(m_settings.StartPageAddress); }
 std::string Form1::TextOf(const std::string& field_name) const {
   const auto found = m_fields.find(field_name);
   if (found == m_fields.end()) throw FieldNotFound(field_name);
-  return found->second->get_text();
+  return found->second->Text();
 }
 
 void Form1::SetText(const std::string& field_name, const std::string& text) {
@@ -112,16 +113,16 @@ void Form1::PlaceLabel(Gtk::Label& label, const char* name, int left, int top, i
   Place(label, name, left, top, width, height);
 }
 
-void Form1::PlaceField(LimitedEntry& field, const char* name, int left, int top, int width,
-                       int height) {
-  m_fields.emplace(name, &field);
+void Form1::PlaceField(Gtk::Widget& field, TypingLimit& text, const char* name, int left, int top,
+                       int width, int height) {
+  m_fields.emplace(name, &text);
   Place(field, name, left, top, width, height);
 }
 
 void Form1::AddHiddenField(LimitedEntry& field, const char* name, int top, const char* text) {
-  field.SetProgramText(text);
+  field.limit().SetProgramText(text);
   field.set_visible(false);
-  m_fields.emplace(name, &field);
+  m_fields.emplace(name, &field.limit());
   Place(field, name, kHiddenLeft, top, kHiddenWidth, kHiddenHeight);
 }
 
@@ -129,7 +130,7 @@ void Form1::PlaceButton(Gtk::Button& button, const char* name, int left, int top
   Place(button, name, left, top, kButtonWidth, kButtonHeight);
 }
 
-void Form1::LabelFieldBy(LimitedEntry& field, Gtk::Label& caption) {
+void Form1::LabelFieldBy(Gtk::Widget& field, Gtk::Label& caption) {
   gtk_accessible_update_relation(GTK_ACCESSIBLE(field.gobj()), GTK_ACCESSIBLE_RELATION_LABELLED_BY,
                                  caption.gobj(), nullptr, -1);
 }

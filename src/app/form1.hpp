@@ -42,11 +42,12 @@ class Form1 : public Gtk::Window {
 
  private:
   void PlaceLabel(Gtk::Label& label, const char* name, int left, int top, int width, int height);
-  void PlaceField(LimitedEntry& field, const char* name, int left, int top, int width, int height);
+  void PlaceField(Gtk::Widget& field, TypingLimit& text, const char* name, int left, int top,
+                  int width, int height);
   void AddHiddenField(LimitedEntry& field, const char* name, int top, const char* text);
   void PlaceButton(Gtk::Button& button, const char* name, int left, int top);
   void Place(Gtk::Widget& widget, const char* name, int left, int top, int width, int height);
-  void LabelFieldBy(LimitedEntry& field, Gtk::Label& caption);
+  void LabelFieldBy(Gtk::Widget& field, Gtk::Label& caption);
 
   void on_Command1_clicked();
   void on_Command2_clicked();
@@ -61,11 +62,12 @@ class Form1 : public Gtk::Window {
   Gtk::Fixed m_client_area;
   Gtk::Label m_Label1{"号码："}, m_Label2{"你的电话："}, m_Label3{"对方电话："},
       m_Label4{"注册密码："}, m_Label5{"更多免费资源、绿色软件请登陆"}, m_Label6{"Veltrane综合社区"};
-  LimitedEntry m_Text1{11}, m_Text2{13}, m_Text3{13}, m_Text4{6};
+  LimitedEntry m_Text1{11}, m_Text2{13}, m_Text3{13};
+  LimitedPasswordEntry m_Text4{6};
   LimitedEntry m_Text5, m_Text6, m_Text7, m_Text8, m_Text9;
   Gtk::Button m_Command1{"刷新"}, m_Command2{"拨打"}, m_Command3{"退出"};
   StatusViewport m_Frame1;
-  std::map<std::string, LimitedEntry*> m_fields;
+  std::map<std::string, TypingLimit*> m_fields;
   std::map<std::string, Gtk::Widget*> m_controls;
   std::unique_ptr<FocusChain> m_focus_chain;
 };

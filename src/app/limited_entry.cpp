@@ -6,29 +6,33 @@
 
 namespace veltrane {
 
-LimitedEntry::LimitedEntry(int typing_limit) : m_typing_limit(typing_limit) {
+namespace {
+GtkEditable* DelegateOf(Gtk::Editable& field) { return gtk_editable_get_delegate(field.gobj()); }
+}  // namespace
+
+TypingLimit::TypingLimit(Gtk::Editable& field, int typing_limit)
+    : m_field(field), m_typing_limit(typing_limit) {
   // Typing and pasting reach the field through its inner text's insert-text signal.
-  GtkEditable* delegate = gtk_editable_get_delegate(GTK_EDITABLE(gobj()));
-  Gtk::Text* text = Glib::wrap(GTK_TEXT(delegate));
-  text->signal_insert_text().connect(sigc::mem_fun(*this, &LimitedEntry::on_delegate_insert_text),
+  Gtk::Text* text = Glib::wrap(GTK_TEXT(DelegateOf(field)));
+  text->signal_insert_text().connect(sigc::mem_fun(*this, &TypingLimit::on_delegate_insert_text),
                                      false);
 }
 
-void LimitedEntry::SetProgramText(const std::string& text) {
+void TypingLimit::SetProgramText(const std::string& text) {
   m_program_is_setting = true;
-  set_text(text);
+  m_field.set_text(text);
   m_program_is_setting = false;
 }
 
-void LimitedEntry::on_delegate_insert_text(const Glib::ustring& text, int* position) {
+void TypingLimit::on_delegate_insert_text(const Glib::ustring& text, int* position) {
   if (m_typing_limit <= 0 || m_program_is_setting || m_inserting_cut_text) return;
-  const int room = m_typing_limit - static_cast<int>(get_text().size());
+  const int room = m_typing_limit - static_cast<int>(m_field.get_text().size());
   if (static_cast<int>(text.size()) <= room) return;
 
-  GtkEditable* delegate = gtk_editable_get_delegate(GTK_EDITABLE(gobj()));
+  GtkEditable* delegate = DelegateOf(m_field);
   g_signal_stop_emission_by_name(delegate, "insert-text");
   if (room <= 0) {
-    gtk_widget_error_bell(GTK_WIDGET(gobj()));
+    gtk_widget_error_bell(GTK_WIDGET(delegate));
     return;
   }
   // A paste that overflows keeps what fits, as a character-limited field does.
@@ -36,6 +40,15 @@ void LimitedEntry::on_delegate_insert_text(const Glib::ustring& text, int* posit
   m_inserting_cut_text = true;
   gtk_editable_insert_text(delegate, fitting.c_str(), static_cast<int>(fitting.bytes()), position);
   m_inserting_cut_text = false;
+}
+
+LimitedPasswordEntry::LimitedPasswordEntry(int typing_limit) : m_limit(*this, typing_limit) {
+  GtkText* text = GTK_TEXT(DelegateOf(*this));
+  gtk_text_set_invisible_char(text, U'*');
+  gtk_text_set_input_purpose(text, GTK_INPUT_PURPOSE_PASSWORD);
+  gtk_text_set_input_hints(text, static_cast<GtkInputHints>(GTK_INPUT_HINT_NO_SPELLCHECK |
+                                                            GTK_INPUT_HINT_NO_EMOJI |
+                                                            GTK_INPUT_HINT_PRIVATE));
 }
 
 }  // namespace veltrane

@@ -1,5 +1,6 @@
 #include "status/status_viewport.hpp"
 
+#include "status/accessible.hpp"
 #include "status/pixels.hpp"
 
 namespace veltrane {
@@ -31,6 +32,19 @@ StatusViewport::StatusViewport()
   m_Frame2.SetChild(view, Pixels(kViewLeft), Pixels(kViewTop), Pixels(kViewWidth),
                     Pixels(kViewHeight));
   put(m_Frame2, Pixels(kFrame2Left), Pixels(kFrame2Top));
+
+  // For a screen reader: a group named by its caption, holding the strip, which carries the
+  // caption too and the text of the page it shows. The border and the drawn caption say
+  // nothing more.
+  accessible::Name(*this, m_caption.get_text());
+  accessible::Hide(m_border);
+  accessible::Hide(m_caption);
+  accessible::Name(m_Frame2, "状态栏");
+  accessible::Name(view, m_caption.get_text());
+  m_reader = std::make_unique<StripReader>(m_web_browser.view(), [&view](const std::string& text) {
+    accessible::Describe(view, text);
+    if (!text.empty()) accessible::AnnouncePolitely(view, text);
+  });
 }
 
 void StatusViewport::ShowInStatusView(const std::string& address) {

@@ -4,15 +4,18 @@
 #include <gtkmm/frame.h>
 #include <gtkmm/label.h>
 
+#include <memory>
 #include <string>
 
 #include "status/clip_frame.hpp"
+#include "status/strip_reader.hpp"
 #include "status/web_view_holder.hpp"
 
 namespace veltrane {
 
 // The captioned group box "状态" with its clipped HTML view. Only a strip about one line high of
-// whatever page is loaded shows through.
+// whatever page is loaded shows through; assistive technology gets the page's text as the
+// strip's description.
 class StatusViewport : public Gtk::Fixed {
  public:
   StatusViewport();
@@ -29,6 +32,7 @@ class StatusViewport : public Gtk::Fixed {
   Gtk::Frame m_border;
   Gtk::Label m_caption;
   ClipFrame m_Frame2;
+  std::unique_ptr<StripReader> m_reader;  // let go of first: it disconnects from the view
 };
 
 }  // namespace veltrane

@@ -55,8 +55,12 @@ class Form1Fixture : public ::testing::Test {
     if (widget == nullptr) throw std::runtime_error("no control " + name);
     return *widget;
   }
-  LimitedEntry& Field(const std::string& name) {
-    return dynamic_cast<LimitedEntry&>(Control(name));
+  Gtk::Editable& Field(const std::string& name) {
+    return dynamic_cast<Gtk::Editable&>(Control(name));
+  }
+  // The inner text that takes what is typed and pasted into a field.
+  GtkText* InnerText(const std::string& name) {
+    return GTK_TEXT(gtk_editable_get_delegate(Field(name).gobj()));
   }
 
   Settings settings = OfflineSettings();

@@ -162,15 +162,15 @@ struct LimitRow {
 class Form1Fields : public Form1Fixture, public ::testing::WithParamInterface<LimitRow> {
  protected:
   // The path that a keystroke or a paste takes into the field.
-  void Type(LimitedEntry& field, const std::string& text) {
+  void Type(Gtk::Editable& field, const std::string& text) {
     int position = field.get_position();
-    gtk_editable_insert_text(gtk_editable_get_delegate(GTK_EDITABLE(field.gobj())), text.c_str(),
-                             -1, &position);
+    gtk_editable_insert_text(gtk_editable_get_delegate(field.gobj()), text.c_str(), -1,
+                             &position);
   }
 };
 
 TEST_P(Form1Fields, TypingStopsAtTheLimitButProgramTextsStayWhole) {
-  LimitedEntry& field = Field(GetParam().name);
+  Gtk::Editable& field = Field(GetParam().name);
   const int limit = GetParam().limit;
   const std::string at_limit(limit, '7');
 
@@ -192,8 +192,9 @@ TEST_P(Form1Fields, TypingStopsAtTheLimitButProgramTextsStayWhole) {
   form->SetText(GetParam().name, long_text);
   EXPECT_EQ(form->TextOf(GetParam().name), long_text);
 
-  EXPECT_EQ(field.get_visibility(), !GetParam().masked);
-  EXPECT_EQ(field.get_max_length(), 0) << "GTK's own limit would cut program texts";
+  EXPECT_EQ(gtk_text_get_visibility(InnerText(GetParam().name)), !GetParam().masked);
+  EXPECT_EQ(gtk_text_get_max_length(InnerText(GetParam().name)), 0)
+      << "GTK's own limit would cut program texts";
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Form1Fields,
@@ -226,8 +227,7 @@ TEST_F(Form1Fixture, EachVisibleFieldIsLabelledByTheCaptionOfItsRow) {
 }
 
 TEST_F(Form1Fixture, FirstFocusIsInText1) {
-  GtkEditable* inner = gtk_editable_get_delegate(GTK_EDITABLE(Field("Text1").gobj()));
-  EXPECT_EQ(gtk_root_get_focus(GTK_ROOT(form->gobj())), GTK_WIDGET(inner));
+  EXPECT_EQ(gtk_root_get_focus(GTK_ROOT(form->gobj())), GTK_WIDGET(InnerText("Text1")));
 }
 
 }  // namespace

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <gtk/gtk.h>
+#include <gtkmm/widget.h>
+
+#include <string>
+
+// What assistive technology (a screen reader, through AT-SPI) is told about a widget.
+namespace veltrane::accessible {
+
+inline void Name(Gtk::Widget& widget, const std::string& name) {
+  gtk_accessible_update_property(GTK_ACCESSIBLE(widget.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL,
+                                 name.c_str(), -1);
+}
+
+inline void Describe(Gtk::Widget& widget, const std::string& description) {
+  gtk_accessible_update_property(GTK_ACCESSIBLE(widget.gobj()),
+                                 GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, description.c_str(), -1);
+}
+
+// Kept out of the accessible tree with everything inside it: for what is only drawn.
+inline void Hide(Gtk::Widget& widget) {
+  gtk_accessible_update_state(GTK_ACCESSIBLE(widget.gobj()), GTK_ACCESSIBLE_STATE_HIDDEN, TRUE,
+                              -1);
+}
+
+// GTK gives every label actions for links, the clipboard and a context menu, and offers them to
+// assistive technology even where the label has none of these; GTK 4.8 crashes when a
+// screen reader invokes "link.open" on a label without a link. Labels here are plain text.
+inline void QuietLabelActions(Gtk::Widget& root) {
+  static constexpr const char* kLabelActions[] = {
+      "link.open",    "link.copy",      "clipboard.cut",    "clipboard.copy",
+      "clipboard.paste", "selection.delete", "selection.select-all", "menu.popup"};
+  for (Gtk::Widget* child = root.get_first_child(); child != nullptr;
+       child = child->get_next_sibling()) {
+    if (GTK_IS_LABEL(child->gobj())) {
+      for (const char* action : kLabelActions) {
+        gtk_widget_action_set_enabled(child->gobj(), action, FALSE);
+      }
+    }
+    QuietLabelActions(*child);
+  }
+}
+
+// Spoken when the screen reader is free, without cutting off what it says. GTK before 4.14
+// cannot announce; there the change of description is what a screen reader hears of.
+inline void AnnouncePolitely([[maybe_unused]] Gtk::Widget& widget,
+                             [[maybe_unused]] const std::string& message) {
+#if GTK_CHECK_VERSION(4, 14, 0)
+  gtk_accessible_announce(GTK_ACCESSIBLE(widget.gobj()), message.c_str(),
+                          GTK_ACCESSIBLE_ANNOUNCEMENT_PRIORITY_MEDIUM);
+#endif
+}
+
+}  // namespace veltrane::accessible

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <gio/gio.h>
+#include <webkit/webkit.h>
+
+#include <functional>
+#include <string>
+
+#include "status/gobject_ptr.hpp"
+
+namespace veltrane {
+
+// Reads the text of each page that the strip ends up showing (a reply, a notice of ours, or
+// WebKit's own error page) for assistive technology, which cannot reach into the web view.
+// The script runs in a world of its own, where no script of the page can see it or change what
+// it returns. The text is handed on only: nothing decides anything from it, and it is never
+// logged.
+class StripReader {
+ public:
+  // `on_text` gets "" when a new load starts, and the page's text once it has loaded.
+  StripReader(WebKitWebView* view, std::function<void(const std::string&)> on_text);
+  ~StripReader();
+  StripReader(const StripReader&) = delete;
+  StripReader& operator=(const StripReader&) = delete;
+
+ private:
+  static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+  static void OnRead(GObject* view, GAsyncResult* result, gpointer self);
+
+  WebKitWebView* m_view;
+  std::function<void(const std::string&)> m_on_text;
+  GObjectPtr<GCancellable> m_reading;  // cancelled when a newer page comes, or on destruction
+  gulong m_load_changed_id = 0;
+};
+
+}  // namespace veltrane

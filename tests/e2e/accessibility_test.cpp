@@ -1,0 +1,180 @@
+// The built program through the real accessibility stack (AT-SPI on the test's own session
+// bus), as a screen reader meets it: roles and names, the replies in the strip, the password
+// field, and every action that a screen reader can invoke.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <regex>
+
+#include "accessibility_client.hpp"
+#include "program_fixture.hpp"
+
+namespace veltrane::e2e {
+namespace {
+
+class AccessibilityE2E : public ProgramE2E {
+ protected:
+  // Before SetUp starts the stand-in's threads: the client sets the process's environment.
+  AccessibilityE2E() : at(bus.address(), display.name()) {}
+
+  void SetUp() override {
+    ProgramE2E::SetUp();
+    ASSERT_TRUE(at.WaitForApplication(program->pid(), 20s)) << "the program never registered";
+  }
+
+  // The strip comes after its group box in the tree, and both carry the caption "状态".
+  std::string StripDescription() {
+    const auto tree = at.Tree(program->pid());
+    const auto strip = std::find_if(tree.rbegin(), tree.rend(),
+                                    [](const AccessibleNode& node) { return node.name == "状态"; });
+    return strip == tree.rend() ? "" : strip->description;
+  }
+
+  // Waits until the strip's description holds the text; returns the description.
+  std::string WaitForStripText(const std::string& text) {
+    std::string description;
+    PollUntil(
+        [&] {
+          description = StripDescription();
+          return description.find(text) != std::string::npos;
+        },
+        15s, 100ms);
+    return description;
+  }
+
+  AccessibleNode Focused() {
+    for (const auto& node : at.Tree(program->pid())) {
+      if (node.focused) return node;
+    }
+    return {};
+  }
+
+  AccessibilityClient at;
+};
+
+TEST_F(AccessibilityE2E, EachControlHasItsRoleAndNameAndTheHiddenFieldsAreAbsent) {
+  const std::vector<std::pair<std::string, std::string>> expected{
+      {"text", "号码："},          {"push button", "刷新"},
+      {"text", "你的电话："},      {"push button", "拨打"},
+      {"text", "对方电话："},      {"push button", "退出"},
+      {"password text", "注册密码："}, {"label", "更多免费资源、绿色软件请登陆"},
+      {"label", "Veltrane综合社区"}};
+  const auto tree = at.Tree(program->pid());
+  for (const auto& [role, name] : expected) {
+    EXPECT_EQ(std::count_if(tree.begin(), tree.end(),
+                            [&](const AccessibleNode& node) {
+                              return node.role == role && node.name == name;
+                            }),
+              1)
+        << role << " '" << name << "'";
+  }
+  EXPECT_EQ(std::count_if(tree.begin(), tree.end(),
+                          [](const AccessibleNode& node) {
+                            return node.role == "text" || node.role == "password text" ||
+                                   node.role == "entry";
+                          }),
+            4)
+      << "only the four visible fields take text";
+  EXPECT_TRUE(std::any_of(tree.begin(), tree.end(),
+                          [](const AccessibleNode& node) { return node.name == "状态"; }));
+}
+
+// The web page inside the strip is the service's own content; everything of ours is named.
+TEST_F(AccessibilityE2E, EveryNodeOfTheWindowHasAMeaningfulName) {
+  const auto tree = at.Tree(program->pid());
+  int strip_depth = -1;
+  for (const auto& node : tree) {
+    if (strip_depth >= 0 && node.depth > strip_depth) continue;
+    strip_depth = -1;
+    std::printf("%*s[%s] '%s'\n", node.depth * 2, "", node.role.c_str(), node.name.c_str());
+    EXPECT_FALSE(node.name.empty()) << "a " << node.role << " has no name";
+    for (const char* meaningless : {"gtkmm__", "Gtk", "WebKit"}) {
+      EXPECT_NE(node.name.rfind(meaningless, 0), 0u) << node.role << " '" << node.name << "'";
+    }
+    if (node.name == "状态" && node.depth > 3) strip_depth = node.depth;
+  }
+}
+
+// Closing the window and 退出 end the program, as they must; every other action is tried.
+TEST_F(AccessibilityE2E, EveryActionCanBeInvokedAndTheProgramLivesOn) {
+  const auto tree = at.Tree(program->pid());
+  int invoked = 0;
+  for (std::size_t i = 0; i < tree.size(); ++i) {
+    for (std::size_t a = 0; a < tree[i].actions.size(); ++a) {
+      const std::string& action = tree[i].actions[a];
+      if (action == "window.close" || (tree[i].name == "退出" && action == "click")) continue;
+      std::printf("%s '%s': %s\n", tree[i].role.c_str(), tree[i].name.c_str(), action.c_str());
+      at.InvokeAt(program->pid(), i, a);
+      ++invoked;
+      ASSERT_TRUE(PollUntil([&] { return at.Tree(program->pid()).size() > 1; }, 5s))
+          << "the program stopped answering after " << action << " on '" << tree[i].name << "'";
+      ASSERT_TRUE(program->Running()) << action << " on '" << tree[i].name << "' ended it";
+    }
+  }
+  EXPECT_GE(invoked, 3);
+  EXPECT_TRUE(at.Invoke(program->pid(), "push button", "退出", "click"));
+  EXPECT_EQ(program->WaitForExit(10s), std::optional<int>(0));
+}
+
+TEST_F(AccessibilityE2E, TheStripsRepliesAndTheErrorPageAreReachable) {
+  EXPECT_NE(WaitForStripText("欢迎使用").find("欢迎使用"), std::string::npos) << "start page";
+
+  EventCounter described("object:property-change:accessible-description");
+  EventCounter announced("object:announcement");
+  ASSERT_TRUE(at.Invoke(program->pid(), "push button", "刷新", "click"));
+  EXPECT_NE(WaitForStripText("注册成功").find("注册成功"), std::string::npos);
+  // What a screen reader listens for: the description's change, and where GTK can announce
+  // (4.14 and later), the announcement.
+  EXPECT_GE(described.WaitFor(1, 5s), 1) << "no description-change event reached AT-SPI";
+  std::printf("events after one reply: %d description changes, %d announcements\n",
+              described.WaitFor(1, 0s), announced.WaitFor(1, 1s));
+
+  ASSERT_TRUE(at.Invoke(program->pid(), "push button", "拨打", "click"));
+  EXPECT_NE(WaitForStripText("呼叫失败").find("呼叫失败"), std::string::npos);
+
+  service->Stop();
+  ASSERT_TRUE(at.Invoke(program->pid(), "push button", "拨打", "click"));
+  const bool error_page = PollUntil(
+      [&] {
+        const std::string description = StripDescription();
+        return !description.empty() && description.find("呼叫失败") == std::string::npos;
+      },
+      15s, 100ms);
+  EXPECT_TRUE(error_page) << "the view's own error page is not reachable";
+  std::printf("error page: %s\n", StripDescription().c_str());
+}
+
+// A blind user's whole task: register, hear the password, type it with both numbers, call, and
+// hear the answer.
+TEST_F(AccessibilityE2E, ABlindUserRegistersAndCalls) {
+  program->Key("Tab");
+  ASSERT_TRUE(PollUntil([&] { return Focused().name == "刷新"; }, 5s)) << Focused().name;
+  ASSERT_TRUE(at.Invoke(program->pid(), "push button", Focused().name, "click"));
+
+  std::smatch password;
+  const std::string registered = WaitForStripText("密码：");
+  ASSERT_TRUE(std::regex_search(registered, password, std::regex("密码：([0-9]+)"))) << registered;
+
+  program->Key("Tab");
+  program->Type("13800138000");
+  program->Key("Tab");
+  program->Type("02088886666");
+  program->Key("Tab");
+  ASSERT_EQ(Focused().role, "password text");
+  program->Type(password[1]);
+  // What GTK hands an AT-SPI client that reads the password field (a measurement: the value
+  // itself is not printed).
+  const std::string exposed = at.TextOf(program->pid(), "password text", "注册密码：");
+  std::printf("the password field through AT-SPI gives %s\n",
+              exposed == password[1].str() ? "the typed characters"
+              : exposed.empty()            ? "no text"
+                                           : "other characters (masked)");
+
+  ASSERT_TRUE(at.Invoke(program->pid(), "push button", "拨打", "click"));
+  const std::string answer = WaitForStripText("正在回拨");
+  EXPECT_NE(answer.find("正在回拨 13800138000 和 02088886666"), std::string::npos) << answer;
+}
+
+}  // namespace
+}  // namespace veltrane::e2e
