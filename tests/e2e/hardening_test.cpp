@@ -20,6 +20,8 @@ namespace {
 
 constexpr Rgb kMagenta{255, 0, 255};
 
+bool IsWebProcess(pid_t pid) { return ProcessName(pid).rfind("WebKitWebProces", 0) == 0; }
+
 class HardeningE2E : public ProgramE2E {
  protected:
   void Dial() { program->Click(kCommand2.x, kCommand2.y); }
@@ -27,7 +29,7 @@ class HardeningE2E : public ProgramE2E {
   std::vector<pid_t> WebProcesses() {
     std::vector<pid_t> found;
     for (const pid_t pid : program->Descendants()) {
-      if (ProcessName(pid).rfind("WebKitWebProces", 0) == 0) found.push_back(pid);
+      if (IsWebProcess(pid)) found.push_back(pid);
     }
     return found;
   }
@@ -57,11 +59,7 @@ class HardeningE2E : public ProgramE2E {
     EXPECT_TRUE(PollUntil(
         [&] {
           const std::vector<pid_t> tree = program->Tree();
-          if (std::none_of(tree.begin(), tree.end(), [](pid_t pid) {
-                return ProcessName(pid).rfind("WebKitWebProces", 0) == 0;
-              })) {
-            return false;
-          }
+          if (std::none_of(tree.begin(), tree.end(), IsWebProcess)) return false;
           total = PrivateDirtyKilobytes(tree);
           return true;
         },
@@ -194,8 +192,7 @@ class LocalFileE2E : public HardeningE2E {
  protected:
   void SetUp() override {
     HardeningE2E::SetUp();
-    local_page = std::filesystem::temp_directory_path() /
-                 ("veltrane-local-" + std::to_string(getpid()) + ".html");
+    local_page = std::filesystem::path(RunDirectory()) / "local.html";
     std::ofstream(local_page) << "<body style='margin:0;background:#ff00ff;height:3000px'></body>";
   }
   void TearDown() override {
@@ -343,9 +340,7 @@ TEST_F(HardeningE2E, OddInputIsSentEncodedAndWhole) {
 class FreshHomeE2E : public HardeningE2E {
  protected:
   void SetUp() override {
-    root = std::filesystem::temp_directory_path() /
-           ("veltrane-home-" + std::to_string(getpid()));
-    std::filesystem::remove_all(root);
+    root = std::filesystem::path(RunDirectory()) / "fresh-home";
     for (const char* dir : {"home", "config", "cache", "data", "state", "runtime"}) {
       std::filesystem::create_directories(root / dir);
     }
