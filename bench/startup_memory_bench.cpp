@@ -1,10 +1,16 @@
-// veltrane-bench [RUNS] [--startup-only]: start-up, press-to-request latency and memory of the program beside the
-// floor, each run on a fresh Xvfb against the stand-in on loopback, the two interleaved.
+// veltrane-bench [RUNS] [--startup-only]: start-up, press latency and memory of the program
+// beside the floor (a bare GTK and WebKit window) and, where it was built, the Qt 6 WebEngine
+// peer, interleaved. Each run has a fresh Xvfb, a session bus that is already running as on a
+// desktop, a fresh home, and the stand-in on a loopback of the benchmark's own.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -14,6 +20,7 @@
 #include <vector>
 
 #include "desktop_driver.hpp"
+#include "standin_pages.hpp"
 #include "standin_service.hpp"
 
 namespace {
@@ -22,6 +29,7 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using veltrane::e2e::kCommand2;
 using veltrane::e2e::ProgramUnderTest;
+using veltrane::e2e::SessionBus;
 using veltrane::e2e::VirtualDisplay;
 using veltrane::standin::StandInService;
 
@@ -32,11 +40,43 @@ double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(
 
 struct Figures {
   double exec_to_start_request_ms = 0;
+  double exec_to_strip_shown_ms = 0;
   double exec_to_map_ms = 0;
   double press_to_request_median_ms = 0;
+  double press_to_reply_shown_median_ms = 0;
   double pss_after_start_mb = 0;
   double pss_after_calls_mb = 0;
 };
+
+struct Subject {
+  std::string name;
+  std::string executable;
+  std::map<std::string, std::string> environment;
+};
+
+// A pixel in the middle of the strip, where the start page is green and each reply has its own
+// colour.
+constexpr int kStripX = 148, kStripY = 132;
+
+unsigned long PixelAt(Display* x, Window window) {
+  XImage* image = XGetImage(x, window, kStripX, kStripY, 1, 1, AllPlanes, ZPixmap);
+  if (image == nullptr) return 0;
+  const unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
+  XDestroyImage(image);
+  return pixel;
+}
+
+unsigned long PixelOf(const std::string& hex) { return std::stoul(hex.substr(1), nullptr, 16); }
+
+// Polls the strip's pixel until it takes the colour; returns when it did.
+Clock::time_point WaitForStripColour(Display* x, Window window, unsigned long colour,
+                                     Clock::time_point deadline) {
+  while (Clock::now() < deadline) {
+    if (PixelAt(x, window) == colour) return Clock::now();
+    std::this_thread::sleep_for(500us);
+  }
+  throw std::runtime_error("the strip never showed the page");
+}
 
 // Waits for the first top-level window to be mapped on the display.
 Window WaitForMap(Display* x, Clock::time_point deadline, Clock::time_point* mapped) {
@@ -74,11 +114,19 @@ void EndQuietly(std::unique_ptr<ProgramUnderTest> program) {
   std::this_thread::sleep_for(1s);
 }
 
-Figures Measure(const std::string& executable) {
+Figures Measure(const Subject& subject) {
   VirtualDisplay display;
-  StandInService service;
+  SessionBus bus(display.name());
+  StandInService service(
+      veltrane::standin::Options{.announcement = veltrane::standin::Announcement::kStripFixture});
   service.SetLog({});
+  service.SetPhoneBehaviour(veltrane::standin::PhoneBehaviour::kNumbered);
   service.Start(VELTRANE_BENCH_PORT);
+  const std::string home = veltrane::e2e::RunDirectory() + "/home-" + std::to_string(std::rand());
+  std::filesystem::create_directories(home);
+  auto environment = bus.Environment();
+  environment["HOME"] = home;
+  for (const auto& [key, value] : subject.environment) environment[key] = value;
   Display* x = XOpenDisplay(display.name().c_str());
   if (x == nullptr) throw std::runtime_error("cannot open " + display.name());
   XSelectInput(x, DefaultRootWindow(x), SubstructureNotifyMask);
@@ -86,16 +134,18 @@ Figures Measure(const std::string& executable) {
 
   Figures figures;
   const auto exec = Clock::now();
-  auto subject = std::make_unique<ProgramUnderTest>(executable, display.name());
-  ProgramUnderTest& program = *subject;
+  auto running = std::make_unique<ProgramUnderTest>(subject.executable, display.name(), environment);
+  ProgramUnderTest& program = *running;
   Clock::time_point mapped;
   const Window window = WaitForMap(x, exec + 60s, &mapped);
   figures.exec_to_map_ms = Ms(mapped - exec);
+  const auto shown = WaitForStripColour(x, window, 0x00FF00, exec + 60s);
+  figures.exec_to_strip_shown_ms = Ms(shown - exec);
   veltrane::standin::RecordedRequest start_page;
   if (!service.WaitForRequest("/announce", 60s, &start_page)) throw std::runtime_error("no start");
   figures.exec_to_start_request_ms = Ms(start_page.arrived - exec);
   if (g_startup_only) {
-    EndQuietly(std::move(subject));
+    EndQuietly(std::move(running));
     XCloseDisplay(x);
     return figures;
   }
@@ -103,7 +153,7 @@ Figures Measure(const std::string& executable) {
 
   figures.pss_after_start_mb = veltrane::e2e::PssKilobytes(program.Tree()) / 1024.0;
 
-  std::vector<double> latencies;
+  std::vector<double> to_request, to_reply;
   for (int i = 1; i <= kPresses; ++i) {
     const auto pressed = Clock::now();
     Click(x, window, kCommand2.x, kCommand2.y);
@@ -111,11 +161,16 @@ Figures Measure(const std::string& executable) {
     if (!service.WaitForRequest("/phone/", 10s, &call, i - 1)) {
       throw std::runtime_error("lost press");
     }
-    latencies.push_back(Ms(call.arrived - pressed));
-    std::this_thread::sleep_for(150ms);
+    to_request.push_back(Ms(call.arrived - pressed));
+    const auto replied = WaitForStripColour(
+        x, window, PixelOf(veltrane::standin::NumberedColour(i)), pressed + 10s);
+    to_reply.push_back(Ms(replied - pressed));
+    std::this_thread::sleep_for(50ms);
   }
-  std::sort(latencies.begin(), latencies.end());
-  figures.press_to_request_median_ms = latencies[latencies.size() / 2];
+  std::sort(to_request.begin(), to_request.end());
+  std::sort(to_reply.begin(), to_reply.end());
+  figures.press_to_request_median_ms = to_request[to_request.size() / 2];
+  figures.press_to_reply_shown_median_ms = to_reply[to_reply.size() / 2];
 
   while (service.PhoneRequestCount() < kCalls) {
     const int before = service.PhoneRequestCount();
@@ -125,7 +180,7 @@ Figures Measure(const std::string& executable) {
   }
   std::this_thread::sleep_for(3s);
   figures.pss_after_calls_mb = veltrane::e2e::PssKilobytes(program.Tree()) / 1024.0;
-  EndQuietly(std::move(subject));
+  EndQuietly(std::move(running));
   XCloseDisplay(x);
   return figures;
 }
@@ -151,16 +206,26 @@ int main(int argc, char** argv) {
       runs = std::max(1, std::atoi(argv[i]));
     }
   }
+  std::vector<Subject> subjects{{"program", VELTRANE_BENCH_PROGRAM, {}},
+                                {"floor", VELTRANE_BENCH_FLOOR, {}}};
+  if (std::string(VELTRANE_BENCH_QT_PEER).empty()) {
+    std::fprintf(stderr, "veltrane-bench: built without Qt 6 WebEngine; tools/bench-setup.sh "
+                         "installs it\n");
+  } else {
+    // Chromium refuses its sandbox as root; an ordinary user keeps it.
+    std::map<std::string, std::string> qt{{"QT_QPA_PLATFORM", "xcb"}};
+    if (geteuid() == 0) qt["QTWEBENGINE_DISABLE_SANDBOX"] = "1";
+    subjects.push_back({"Qt WebEngine", VELTRANE_BENCH_QT_PEER, qt});
+  }
   std::map<std::string, std::vector<Figures>> results;
-  const std::vector<std::pair<std::string, std::string>> subjects{
-      {"program", VELTRANE_BENCH_PROGRAM}, {"floor", VELTRANE_BENCH_FLOOR}};
   try {
+    veltrane::e2e::EnterPrivateNetwork();
     for (int run = 0; run < runs; ++run) {
-      // Alternate which goes first, so that neither always meets a warm or a cold machine.
-      for (int k = 0; k < 2; ++k) {
-        const auto& [name, executable] = subjects[(run + k) % 2];
-        results[name].push_back(Measure(executable));
-        std::fprintf(stderr, "run %d %s done\n", run + 1, name.c_str());
+      // Rotate which goes first, so that none always meets a warm or a cold machine.
+      for (std::size_t k = 0; k < subjects.size(); ++k) {
+        const Subject& subject = subjects[(run + k) % subjects.size()];
+        results[subject.name].push_back(Measure(subject));
+        std::fprintf(stderr, "run %d %s done\n", run + 1, subject.name.c_str());
       }
     }
   } catch (const std::exception& error) {
@@ -175,21 +240,41 @@ int main(int argc, char** argv) {
   };
   const Row rows[] = {
       {"exec to start-page request", &Figures::exec_to_start_request_ms, "ms"},
+      {"exec to strip showing the start page", &Figures::exec_to_strip_shown_ms, "ms"},
       {"exec to window mapped", &Figures::exec_to_map_ms, "ms"},
       {"press to request (median of " + std::to_string(kPresses) + ")",
        &Figures::press_to_request_median_ms, "ms"},
+      {"press to its reply shown (median of " + std::to_string(kPresses) + ")",
+       &Figures::press_to_reply_shown_median_ms, "ms"},
       {"PSS after start page", &Figures::pss_after_start_mb, "MB"},
       {"PSS after " + std::to_string(kCalls) + " calls", &Figures::pss_after_calls_mb, "MB"}};
-  std::printf("%d runs each, interleaved; median (min-max)\n\n", runs);
-  std::printf("| figure | program | floor | ratio |\n|---|---|---|---|\n");
+  std::printf("%d runs each, interleaved; median (min-max)\n\n| figure |", runs);
+  for (const Subject& subject : subjects) std::printf(" %s |", subject.name.c_str());
+  for (std::size_t k = 1; k < subjects.size(); ++k) {
+    std::printf(" program / %s |", subjects[k].name.c_str());
+  }
+  std::printf("\n|---|");
+  for (std::size_t k = 0; k < 2 * subjects.size() - 1; ++k) std::printf("---|");
+  std::printf("\n");
   for (const Row& row : rows) {
-    std::vector<double> program, floor;
-    for (const auto& f : results["program"]) program.push_back(f.*row.field);
-    for (const auto& f : results["floor"]) floor.push_back(f.*row.field);
-    const Spread p = Summarise(program), f = Summarise(floor);
-    std::printf("| %s | %.1f %s (%.1f-%.1f) | %.1f %s (%.1f-%.1f) | %.2f |\n", row.name.c_str(),
-                p.median, row.unit, p.low, p.high, f.median, row.unit, f.low, f.high,
-                p.median / f.median);
+    if (g_startup_only && row.field != &Figures::exec_to_start_request_ms &&
+        row.field != &Figures::exec_to_strip_shown_ms && row.field != &Figures::exec_to_map_ms) {
+      continue;
+    }
+    std::vector<Spread> spreads;
+    for (const Subject& subject : subjects) {
+      std::vector<double> values;
+      for (const auto& f : results[subject.name]) values.push_back(f.*row.field);
+      spreads.push_back(Summarise(values));
+    }
+    std::printf("| %s |", row.name.c_str());
+    for (const Spread& s : spreads) {
+      std::printf(" %.1f %s (%.1f-%.1f) |", s.median, row.unit, s.low, s.high);
+    }
+    for (std::size_t k = 1; k < spreads.size(); ++k) {
+      std::printf(" %.2f |", spreads[0].median / spreads[k].median);
+    }
+    std::printf("\n");
   }
   return 0;
 }

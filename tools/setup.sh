@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building, running and testing need (tools/packages.txt).
+# Installs every Debian package that building, running and testing need (tools/packages.txt), or
+# those of the list given: tools/setup.sh [LIST]
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-mapfile -t packages < <(grep -v -e '^#' -e '^$' "$here/packages.txt")
+list="${1:-$here/packages.txt}"
+mapfile -t packages < <(grep -v -e '^#' -e '^$' "$list")
 
 missing=()
 for package in "${packages[@]}"; do
