@@ -66,6 +66,7 @@ Form1::Form1(Settings settings, std::unique_ptr<RandomFraction> random,
       *this, std::vector<Gtk::Widget*>{&m_Text1, &m_Command1, &m_Text2, &m_Text3, &m_Text4,
                                        &m_Command2, &m_Frame1.WebBrowser1(), &m_Command3});
   set_focus(m_Text1);
+  accessible::SetRole(m_client_area, GTK_ACCESSIBLE_ROLE_GROUP);
   accessible::Name(m_client_area, kProductName);
   accessible::QuietLabelActions(m_client_area);
 

@@ -8,6 +8,12 @@
 // What assistive technology (a screen reader, through AT-SPI) is told about a widget.
 namespace veltrane::accessible {
 
+// Only before the widget is first shown: GTK fixes the role then. A container that is to carry a
+// name needs a role that may have one; GTK drops names of the generic role.
+inline void SetRole(Gtk::Widget& widget, GtkAccessibleRole role) {
+  g_object_set(widget.gobj(), "accessible-role", role, nullptr);
+}
+
 inline void Name(Gtk::Widget& widget, const std::string& name) {
   gtk_accessible_update_property(GTK_ACCESSIBLE(widget.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL,
                                  name.c_str(), -1);
@@ -18,8 +24,10 @@ inline void Describe(Gtk::Widget& widget, const std::string& description) {
                                  GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, description.c_str(), -1);
 }
 
-// Kept out of the accessible tree with everything inside it: for what is only drawn.
+// Kept out of the accessible tree with everything inside it: for what is only drawn. GTK keeps
+// the hidden state in step with the widget's visibility from 4.10 on, so the role says it.
 inline void Hide(Gtk::Widget& widget) {
+  SetRole(widget, GTK_ACCESSIBLE_ROLE_PRESENTATION);
   gtk_accessible_update_state(GTK_ACCESSIBLE(widget.gobj()), GTK_ACCESSIBLE_STATE_HIDDEN, TRUE,
                               -1);
 }

@@ -36,10 +36,13 @@ StatusViewport::StatusViewport()
   // For a screen reader: a group named by its caption, holding the strip, which carries the
   // caption too and the text of the page it shows. The border and the drawn caption say
   // nothing more.
+  accessible::SetRole(*this, GTK_ACCESSIBLE_ROLE_GROUP);
   accessible::Name(*this, m_caption.get_text());
   accessible::Hide(m_border);
   accessible::Hide(m_caption);
+  accessible::SetRole(m_Frame2, GTK_ACCESSIBLE_ROLE_GROUP);
   accessible::Name(m_Frame2, "状态栏");
+  accessible::SetRole(view, GTK_ACCESSIBLE_ROLE_GROUP);
   accessible::Name(view, m_caption.get_text());
   m_reader = std::make_unique<StripReader>(m_web_browser.view(), [&view](const std::string& text) {
     accessible::Describe(view, text);

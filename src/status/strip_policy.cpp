@@ -114,11 +114,23 @@ gboolean StripPolicy::OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GErr
 
 void StripPolicy::OnLoadingChanged(WebKitWebView* view, GParamSpec*, gpointer self) {
   auto* policy = static_cast<StripPolicy*>(self);
-  // WebKit drops a redirect to another scheme (file:, data:) before any policy hears of it: the
-  // load ends with neither a page nor a failure, and the earlier page would stay.
+  // WebKit drops a redirect to another scheme (data:, say) before any policy hears of it: the
+  // load ends with neither a page nor a failure, and the earlier page would stay. A load that
+  // fails stops loading just before it reports the failure, so the check waits for that.
   if (webkit_web_view_is_loading(view) || !policy->m_load_unanswered) return;
-  policy->m_load_unanswered = false;
-  if (!policy->m_pending_notice) policy->ShowNoticeSoon(Refusal::kBlockedScheme);
+  if (policy->m_unanswered_check == 0) {
+    policy->m_unanswered_check = g_idle_add(&StripPolicy::CheckUnansweredLoad, policy);
+  }
+}
+
+gboolean StripPolicy::CheckUnansweredLoad(gpointer self) {
+  auto* policy = static_cast<StripPolicy*>(self);
+  policy->m_unanswered_check = 0;
+  if (policy->m_load_unanswered && !webkit_web_view_is_loading(policy->m_view)) {
+    policy->m_load_unanswered = false;
+    if (!policy->m_pending_notice) policy->ShowNoticeSoon(Refusal::kBlockedScheme);
+  }
+  return G_SOURCE_REMOVE;
 }
 
 void StripPolicy::OnWebProcessTerminated(WebKitWebView*,
@@ -172,6 +184,7 @@ StripPolicy::StripPolicy(WebKitWebView* view, WebKitNetworkSession* session)
 
 StripPolicy::~StripPolicy() {
   if (m_notice_source != 0) g_source_remove(m_notice_source);
+  if (m_unanswered_check != 0) g_source_remove(m_unanswered_check);
   for (const gulong id : m_view_handlers) g_signal_handler_disconnect(m_view, id);
   g_signal_handler_disconnect(m_session, m_download_id);
 }

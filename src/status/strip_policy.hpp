@@ -35,6 +35,7 @@ class StripPolicy {
   static void OnLoadingChanged(WebKitWebView* view, GParamSpec* property, gpointer self);
   static void OnWebProcessTerminated(WebKitWebView* view,
                                      WebKitWebProcessTerminationReason reason, gpointer self);
+  static gboolean CheckUnansweredLoad(gpointer self);
   static gboolean ShowPendingNotice(gpointer self);
   // Shown once the signal that refused has returned: WebKit does not take a new load from
   // inside its own policy decision.
@@ -46,6 +47,7 @@ class StripPolicy {
   guint m_notice_source = 0;
   // A load has started and neither a page, a failure nor a notice has answered it yet.
   bool m_load_unanswered = false;
+  guint m_unanswered_check = 0;
   std::vector<gulong> m_view_handlers;
   gulong m_download_id = 0;
 };

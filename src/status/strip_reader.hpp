@@ -25,11 +25,14 @@ class StripReader {
 
  private:
   static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
-  static void OnRead(GObject* view, GAsyncResult* result, gpointer self);
+  static gboolean ReadSettledPage(gpointer self);
+  static void OnRead(GObject* view, GAsyncResult* result, gpointer pending);
 
   WebKitWebView* m_view;
   std::function<void(const std::string&)> m_on_text;
-  GObjectPtr<GCancellable> m_reading;  // cancelled when a newer page comes, or on destruction
+  GObjectPtr<GCancellable> m_alive;  // cancelled on destruction, so that no read comes back
+  unsigned m_load = 0;               // the number of the load that the strip is on
+  guint m_settle_source = 0;
   gulong m_load_changed_id = 0;
 };
 

@@ -13,6 +13,9 @@
 namespace veltrane::e2e {
 namespace {
 
+// AT-SPI calls a push button "button" from at-spi2-core 2.50 on.
+bool IsButton(const std::string& role) { return role == "push button" || role == "button"; }
+
 class AccessibilityE2E : public ProgramE2E {
  protected:
   // Before SetUp starts the stand-in's threads: the client sets the process's environment.
@@ -23,12 +26,33 @@ class AccessibilityE2E : public ProgramE2E {
     ASSERT_TRUE(at.WaitForApplication(program->pid(), 20s)) << "the program never registered";
   }
 
-  // The strip comes after its group box in the tree, and both carry the caption "状态".
+  // The strip, named by its group box's caption, inside the clipping frame "状态栏".
+  static std::vector<AccessibleNode>::const_iterator Strip(const std::vector<AccessibleNode>& tree) {
+    const auto frame = std::find_if(tree.begin(), tree.end(),
+                                    [](const AccessibleNode& node) { return node.name == "状态栏"; });
+    if (frame == tree.end() || std::next(frame) == tree.end()) return tree.end();
+    const auto strip = std::next(frame);
+    return strip->depth == frame->depth + 1 && strip->name == "状态" ? strip : tree.end();
+  }
+
   std::string StripDescription() {
     const auto tree = at.Tree(program->pid());
-    const auto strip = std::find_if(tree.rbegin(), tree.rend(),
-                                    [](const AccessibleNode& node) { return node.name == "状态"; });
-    return strip == tree.rend() ? "" : strip->description;
+    const auto strip = Strip(tree);
+    return strip == tree.end() ? "" : strip->description;
+  }
+
+  // The window's own nodes: the tree without what is inside the strip, which is the page's
+  // own content (WebKit attaches it to the strip from GTK 4.10 on).
+  std::vector<AccessibleNode> WindowNodes() {
+    std::vector<AccessibleNode> tree = at.Tree(program->pid());
+    const auto strip = Strip(tree);
+    if (strip == tree.end()) return tree;
+    const int depth = strip->depth;
+    auto inside = std::next(strip);
+    const auto after = std::find_if(inside, tree.cend(),
+                                    [depth](const AccessibleNode& node) { return node.depth <= depth; });
+    tree.erase(inside, after);
+    return tree;
   }
 
   // Waits until the strip's description holds the text; returns the description.
@@ -43,6 +67,12 @@ class AccessibilityE2E : public ProgramE2E {
     return description;
   }
 
+  // Presses the button through its accessible action, as a screen reader does.
+  bool Press(const std::string& name) {
+    return at.Invoke(program->pid(), "push button", name, "click") ||
+           at.Invoke(program->pid(), "button", name, "click");
+  }
+
   AccessibleNode Focused() {
     for (const auto& node : at.Tree(program->pid())) {
       if (node.focused) return node;
@@ -55,16 +85,17 @@ class AccessibilityE2E : public ProgramE2E {
 
 TEST_F(AccessibilityE2E, EachControlHasItsRoleAndNameAndTheHiddenFieldsAreAbsent) {
   const std::vector<std::pair<std::string, std::string>> expected{
-      {"text", "号码："},          {"push button", "刷新"},
-      {"text", "你的电话："},      {"push button", "拨打"},
-      {"text", "对方电话："},      {"push button", "退出"},
+      {"text", "号码："},          {"button", "刷新"},
+      {"text", "你的电话："},      {"button", "拨打"},
+      {"text", "对方电话："},      {"button", "退出"},
       {"password text", "注册密码："}, {"label", "更多免费资源、绿色软件请登陆"},
       {"label", "Veltrane综合社区"}};
-  const auto tree = at.Tree(program->pid());
+  const auto tree = WindowNodes();
   for (const auto& [role, name] : expected) {
     EXPECT_EQ(std::count_if(tree.begin(), tree.end(),
                             [&](const AccessibleNode& node) {
-                              return node.role == role && node.name == name;
+                              return (node.role == role || (role == "button" && IsButton(node.role))) &&
+                                     node.name == name;
                             }),
               1)
         << role << " '" << name << "'";
@@ -83,16 +114,13 @@ TEST_F(AccessibilityE2E, EachControlHasItsRoleAndNameAndTheHiddenFieldsAreAbsent
 // The web page inside the strip is the service's own content; everything of ours is named.
 TEST_F(AccessibilityE2E, EveryNodeOfTheWindowHasAMeaningfulName) {
   const auto tree = at.Tree(program->pid());
-  int strip_depth = -1;
-  for (const auto& node : tree) {
-    if (strip_depth >= 0 && node.depth > strip_depth) continue;
-    strip_depth = -1;
+  ASSERT_NE(Strip(tree), tree.end()) << "no strip named 状态 in the frame 状态栏";
+  for (const auto& node : WindowNodes()) {
     std::printf("%*s[%s] '%s'\n", node.depth * 2, "", node.role.c_str(), node.name.c_str());
     EXPECT_FALSE(node.name.empty()) << "a " << node.role << " has no name";
     for (const char* meaningless : {"gtkmm__", "Gtk", "WebKit"}) {
       EXPECT_NE(node.name.rfind(meaningless, 0), 0u) << node.role << " '" << node.name << "'";
     }
-    if (node.name == "状态" && node.depth > 3) strip_depth = node.depth;
   }
 }
 
@@ -113,7 +141,7 @@ TEST_F(AccessibilityE2E, EveryActionCanBeInvokedAndTheProgramLivesOn) {
     }
   }
   EXPECT_GE(invoked, 3);
-  EXPECT_TRUE(at.Invoke(program->pid(), "push button", "退出", "click"));
+  EXPECT_TRUE(Press("退出"));
   EXPECT_EQ(program->WaitForExit(10s), std::optional<int>(0));
 }
 
@@ -122,7 +150,7 @@ TEST_F(AccessibilityE2E, TheStripsRepliesAndTheErrorPageAreReachable) {
 
   EventCounter described("object:property-change:accessible-description");
   EventCounter announced("object:announcement");
-  ASSERT_TRUE(at.Invoke(program->pid(), "push button", "刷新", "click"));
+  ASSERT_TRUE(Press("刷新"));
   EXPECT_NE(WaitForStripText("注册成功").find("注册成功"), std::string::npos);
   // What a screen reader listens for: the description's change, and where GTK can announce
   // (4.14 and later), the announcement.
@@ -130,18 +158,14 @@ TEST_F(AccessibilityE2E, TheStripsRepliesAndTheErrorPageAreReachable) {
   std::printf("events after one reply: %d description changes, %d announcements\n",
               described.WaitFor(1, 0s), announced.WaitFor(1, 1s));
 
-  ASSERT_TRUE(at.Invoke(program->pid(), "push button", "拨打", "click"));
+  ASSERT_TRUE(Press("拨打"));
   EXPECT_NE(WaitForStripText("呼叫失败").find("呼叫失败"), std::string::npos);
 
   service->Stop();
-  ASSERT_TRUE(at.Invoke(program->pid(), "push button", "拨打", "click"));
-  const bool error_page = PollUntil(
-      [&] {
-        const std::string description = StripDescription();
-        return !description.empty() && description.find("呼叫失败") == std::string::npos;
-      },
-      15s, 100ms);
-  EXPECT_TRUE(error_page) << "the view's own error page is not reachable";
+  ASSERT_TRUE(Press("拨打"));
+  // WebKit's own error page names the host that could not be reached.
+  EXPECT_NE(WaitForStripText("127.0.0.1").find("127.0.0.1"), std::string::npos)
+      << "the view's own error page is not reachable";
   std::printf("error page: %s\n", StripDescription().c_str());
 }
 
@@ -150,7 +174,7 @@ TEST_F(AccessibilityE2E, TheStripsRepliesAndTheErrorPageAreReachable) {
 TEST_F(AccessibilityE2E, ABlindUserRegistersAndCalls) {
   program->Key("Tab");
   ASSERT_TRUE(PollUntil([&] { return Focused().name == "刷新"; }, 5s)) << Focused().name;
-  ASSERT_TRUE(at.Invoke(program->pid(), "push button", Focused().name, "click"));
+  ASSERT_TRUE(Press(Focused().name));
 
   std::smatch password;
   const std::string registered = WaitForStripText("密码：");
@@ -171,7 +195,7 @@ TEST_F(AccessibilityE2E, ABlindUserRegistersAndCalls) {
               : exposed.empty()            ? "no text"
                                            : "other characters (masked)");
 
-  ASSERT_TRUE(at.Invoke(program->pid(), "push button", "拨打", "click"));
+  ASSERT_TRUE(Press("拨打"));
   const std::string answer = WaitForStripText("正在回拨");
   EXPECT_NE(answer.find("正在回拨 13800138000 和 02088886666"), std::string::npos) << answer;
 }

@@ -308,8 +308,18 @@ TEST_F(HardeningE2E, FiveHundredPressesLeaveTheLastReplyShownAndNoMemoryBehind) 
   EXPECT_GT(last, 50);
   const Rgb expected = RgbFromHex(standin::NumberedColour(last));
   EXPECT_TRUE(StripShows(expected, 10s, 5000)) << "the last of " << last << " replies is not shown";
-  const long after = DirtyKilobytesWithTheWebProcess();
+  // The web process gives back what the pages took within seconds, not at once.
+  long after = 0;
+  PollUntil(
+      [&] {
+        after = DirtyKilobytesWithTheWebProcess();
+        return after < before + 20 * 1024;
+      },
+      15s, 500ms);
   std::printf("%d requests; dirty private memory before %ld kB, after %ld kB\n", last, before, after);
+  for (const pid_t pid : program->Tree()) {
+    std::printf("  %s: %ld kB\n", ProcessName(pid).c_str(), PrivateDirtyKilobytes({pid}));
+  }
   EXPECT_LT(after, before + 20 * 1024);
 }
 
