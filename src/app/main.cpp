@@ -4,16 +4,11 @@
 #include "app/identity.hpp"
 #include "app/renderer_choice.hpp"
 #include "app/start_up.hpp"
-#include "status/web_view_holder.hpp"
 
 int main() {
   // Before any thread and before the application object: GTK names the window (its Wayland
   // app_id, its X11 WM_CLASS) after the program, with or without a session bus.
   g_set_prgname(veltrane::kApplicationId);
   std::vector<std::string> environment_for_children = veltrane::PreferCairoRenderer();
-  const veltrane::Settings settings = veltrane::BuildSettings();
-  // WebKit's network process takes about as long to start as GTK and the window together;
-  // started now, it is ready when the window asks for the start page.
-  veltrane::WarmUpStripNetwork(settings.StartPageAddress);
-  return veltrane::RunProgram(settings, std::move(environment_for_children));
+  return veltrane::RunProgram(veltrane::BuildSettings(), std::move(environment_for_children));
 }

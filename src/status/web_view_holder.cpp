@@ -20,24 +20,9 @@ GObjectPtr<WebKitSettings> StripSettings() {
 
 }  // namespace
 
-WebKitNetworkSession* StripNetworkSession() {
-  // Memory-only: the call address carries the password, and nothing may reach the disk.
-  static const GObjectPtr<WebKitNetworkSession> session(webkit_network_session_new_ephemeral());
-  return session.get();
-}
-
-void WarmUpStripNetwork(const std::string& first_address) {
-  GUri* address = g_uri_parse(first_address.c_str(), G_URI_FLAGS_NONE, nullptr);
-  if (address == nullptr) return;
-  if (const char* host = g_uri_get_host(address)) {
-    webkit_network_session_prefetch_dns(StripNetworkSession(), host);
-  }
-  g_uri_unref(address);
-}
-
 WebViewHolder::WebViewHolder()
-    : m_session(GObjectPtr<WebKitNetworkSession>(
-          WEBKIT_NETWORK_SESSION(g_object_ref(StripNetworkSession())))) {
+    // Memory-only: the call address carries the password, and nothing may reach the disk.
+    : m_session(webkit_network_session_new_ephemeral()) {
   const auto settings = StripSettings();
   m_view = AdoptNew(WEBKIT_WEB_VIEW(g_object_new(
       WEBKIT_TYPE_WEB_VIEW, "network-session", m_session.get(), "settings", settings.get(),

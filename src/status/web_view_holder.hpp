@@ -12,14 +12,7 @@
 
 namespace veltrane {
 
-// The memory-only network session behind the strip, one for the program.
-WebKitNetworkSession* StripNetworkSession();
-
-// Has WebKit start its network process and look up the address's host now, while the window is
-// still being made: the first load then finds them ready.
-void WarmUpStripNetwork(const std::string& first_address);
-
-// Owns the one WebKitWebView of the window and a reference to the session behind it.
+// Owns the one WebKitWebView of the window and the memory-only session behind it.
 class WebViewHolder {
  public:
   WebViewHolder();
