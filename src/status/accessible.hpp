@@ -20,16 +20,15 @@ inline void Name(Gtk::Widget& widget, const std::string& name) {
 }
 
 inline void Describe(Gtk::Widget& widget, const std::string& description) {
-  gtk_accessible_update_property(GTK_ACCESSIBLE(widget.gobj()),
-                                 GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, description.c_str(), -1);
+  gtk_accessible_update_property(GTK_ACCESSIBLE(widget.gobj()), GTK_ACCESSIBLE_PROPERTY_DESCRIPTION,
+                                 description.c_str(), -1);
 }
 
 // Kept out of the accessible tree with everything inside it: for what is only drawn. GTK keeps
 // the hidden state in step with the widget's visibility from 4.10 on, so the role says it.
 inline void Hide(Gtk::Widget& widget) {
   SetRole(widget, GTK_ACCESSIBLE_ROLE_PRESENTATION);
-  gtk_accessible_update_state(GTK_ACCESSIBLE(widget.gobj()), GTK_ACCESSIBLE_STATE_HIDDEN, TRUE,
-                              -1);
+  gtk_accessible_update_state(GTK_ACCESSIBLE(widget.gobj()), GTK_ACCESSIBLE_STATE_HIDDEN, TRUE, -1);
 }
 
 // GTK gives every label actions for links, the clipboard and a context menu, and offers them to
@@ -37,7 +36,7 @@ inline void Hide(Gtk::Widget& widget) {
 // screen reader invokes "link.open" on a label without a link. Labels here are plain text.
 inline void QuietLabelActions(Gtk::Widget& root) {
   static constexpr const char* kLabelActions[] = {
-      "link.open",    "link.copy",      "clipboard.cut",    "clipboard.copy",
+      "link.open",       "link.copy",        "clipboard.cut",        "clipboard.copy",
       "clipboard.paste", "selection.delete", "selection.select-all", "menu.popup"};
   for (Gtk::Widget* child = root.get_first_child(); child != nullptr;
        child = child->get_next_sibling()) {

@@ -27,9 +27,10 @@ class AccessibilityE2E : public ProgramE2E {
   }
 
   // The strip, named by its group box's caption, inside the clipping frame "状态栏".
-  static std::vector<AccessibleNode>::const_iterator Strip(const std::vector<AccessibleNode>& tree) {
-    const auto frame = std::find_if(tree.begin(), tree.end(),
-                                    [](const AccessibleNode& node) { return node.name == "状态栏"; });
+  static std::vector<AccessibleNode>::const_iterator Strip(
+      const std::vector<AccessibleNode>& tree) {
+    const auto frame = std::find_if(
+        tree.begin(), tree.end(), [](const AccessibleNode& node) { return node.name == "状态栏"; });
     if (frame == tree.end() || std::next(frame) == tree.end()) return tree.end();
     const auto strip = std::next(frame);
     return strip->depth == frame->depth + 1 && strip->name == "状态" ? strip : tree.end();
@@ -49,8 +50,8 @@ class AccessibilityE2E : public ProgramE2E {
     if (strip == tree.end()) return tree;
     const int depth = strip->depth;
     auto inside = std::next(strip);
-    const auto after = std::find_if(inside, tree.cend(),
-                                    [depth](const AccessibleNode& node) { return node.depth <= depth; });
+    const auto after = std::find_if(
+        inside, tree.cend(), [depth](const AccessibleNode& node) { return node.depth <= depth; });
     tree.erase(inside, after);
     return tree;
   }
@@ -85,19 +86,24 @@ class AccessibilityE2E : public ProgramE2E {
 
 TEST_F(AccessibilityE2E, EachControlHasItsRoleAndNameAndTheHiddenFieldsAreAbsent) {
   const std::vector<std::pair<std::string, std::string>> expected{
-      {"text", "号码："},          {"button", "刷新"},
-      {"text", "你的电话："},      {"button", "拨打"},
-      {"text", "对方电话："},      {"button", "退出"},
-      {"password text", "注册密码："}, {"label", "更多免费资源、绿色软件请登陆"},
+      {"text", "号码："},
+      {"button", "刷新"},
+      {"text", "你的电话："},
+      {"button", "拨打"},
+      {"text", "对方电话："},
+      {"button", "退出"},
+      {"password text", "注册密码："},
+      {"label", "更多免费资源、绿色软件请登陆"},
       {"label", "Veltrane综合社区"}};
   const auto tree = WindowNodes();
   for (const auto& [role, name] : expected) {
-    EXPECT_EQ(std::count_if(tree.begin(), tree.end(),
-                            [&](const AccessibleNode& node) {
-                              return (node.role == role || (role == "button" && IsButton(node.role))) &&
-                                     node.name == name;
-                            }),
-              1)
+    EXPECT_EQ(
+        std::count_if(tree.begin(), tree.end(),
+                      [&](const AccessibleNode& node) {
+                        return (node.role == role || (role == "button" && IsButton(node.role))) &&
+                               node.name == name;
+                      }),
+        1)
         << role << " '" << name << "'";
   }
   EXPECT_EQ(std::count_if(tree.begin(), tree.end(),

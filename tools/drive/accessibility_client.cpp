@@ -37,9 +37,11 @@ auto Quietly(Call call) {
 
 Owned ApplicationOf(pid_t pid) {
   const Owned desktop(atspi_get_desktop(0));
-  const int count = Quietly([&](GError** e) { return atspi_accessible_get_child_count(desktop.get(), e); });
+  const int count =
+      Quietly([&](GError** e) { return atspi_accessible_get_child_count(desktop.get(), e); });
   for (int i = 0; i < count; ++i) {
-    Owned app(Quietly([&](GError** e) { return atspi_accessible_get_child_at_index(desktop.get(), i, e); }));
+    Owned app(Quietly(
+        [&](GError** e) { return atspi_accessible_get_child_at_index(desktop.get(), i, e); }));
     if (app && Quietly([&](GError** e) { return atspi_accessible_get_process_id(app.get(), e); }) ==
                    static_cast<guint>(pid)) {
       return app;
@@ -51,7 +53,8 @@ Owned ApplicationOf(pid_t pid) {
 AccessibleNode Describe(AtspiAccessible* node, int depth) {
   AccessibleNode described;
   described.depth = depth;
-  described.role = Taken(Quietly([&](GError** e) { return atspi_accessible_get_role_name(node, e); }));
+  described.role =
+      Taken(Quietly([&](GError** e) { return atspi_accessible_get_role_name(node, e); }));
   described.name = Taken(Quietly([&](GError** e) { return atspi_accessible_get_name(node, e); }));
   described.description =
       Taken(Quietly([&](GError** e) { return atspi_accessible_get_description(node, e); }));
@@ -77,7 +80,8 @@ bool Walk(AtspiAccessible* node, int depth,
   if (visit(node, depth)) return true;
   const int count = Quietly([&](GError** e) { return atspi_accessible_get_child_count(node, e); });
   for (int i = 0; i < count && depth < 32; ++i) {
-    const Owned child(Quietly([&](GError** e) { return atspi_accessible_get_child_at_index(node, i, e); }));
+    const Owned child(
+        Quietly([&](GError** e) { return atspi_accessible_get_child_at_index(node, i, e); }));
     if (child && Walk(child.get(), depth + 1, visit)) return true;
   }
   return false;
@@ -103,7 +107,8 @@ bool DoAction(AtspiAccessible* node, const std::string& name) {
   bool done = false;
   const int count = Quietly([&](GError** e) { return atspi_action_get_n_actions(action, e); });
   for (int i = 0; i < count && !done; ++i) {
-    if (Taken(Quietly([&](GError** e) { return atspi_action_get_action_name(action, i, e); })) == name) {
+    if (Taken(Quietly([&](GError** e) { return atspi_action_get_action_name(action, i, e); })) ==
+        name) {
       done = Quietly([&](GError** e) { return atspi_action_do_action(action, i, e); });
     }
   }
@@ -169,7 +174,8 @@ std::string AccessibilityClient::TextOf(pid_t pid, const std::string& role,
   AtspiText* text = atspi_accessible_get_text_iface(node.get());
   if (text == nullptr) return "";
   const int count = Quietly([&](GError** e) { return atspi_text_get_character_count(text, e); });
-  std::string content = Taken(Quietly([&](GError** e) { return atspi_text_get_text(text, 0, count, e); }));
+  std::string content =
+      Taken(Quietly([&](GError** e) { return atspi_text_get_text(text, 0, count, e); }));
   g_object_unref(text);
   return content;
 }
@@ -187,13 +193,16 @@ EventCounter::EventCounter(const std::string& type) : m_type(type) {
         g_boxed_free(ATSPI_TYPE_EVENT, event);
       },
       this, nullptr);
-  if (!Quietly([&](GError** e) { return atspi_event_listener_register(m_listener, m_type.c_str(), e); })) {
+  if (!Quietly([&](GError** e) {
+        return atspi_event_listener_register(m_listener, m_type.c_str(), e);
+      })) {
     throw std::runtime_error("cannot listen for " + m_type);
   }
 }
 
 EventCounter::~EventCounter() {
-  Quietly([&](GError** e) { return atspi_event_listener_deregister(m_listener, m_type.c_str(), e); });
+  Quietly(
+      [&](GError** e) { return atspi_event_listener_deregister(m_listener, m_type.c_str(), e); });
   g_object_unref(m_listener);
 }
 
