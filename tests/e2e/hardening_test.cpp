@@ -67,6 +67,12 @@ class HardeningE2E : public ProgramE2E {
     return total;
   }
 
+  void PrintMemoryOfTheTree() {
+    for (const pid_t pid : program->Tree()) {
+      std::printf("  %s: %ld kB\n", ProcessName(pid).c_str(), PrivateDirtyKilobytes({pid}));
+    }
+  }
+
   // Puts the text on the clipboard through xclip, which serves exactly one paste, and pastes it.
   void PasteInto(Point field, const std::string& text) {
     const pid_t clipboard = std::atoi(
@@ -151,9 +157,7 @@ TEST_P(HugeReplyE2E, KeepsTheWindowAnsweringAndItsMemoryIsGivenBack) {
   const long after = DirtyKilobytesWithTheWebProcess();
   std::printf("dirty private memory before %ld kB, during the 50 MB page %ld kB, after the next load %ld kB\n",
               before, during, after);
-  for (const pid_t pid : program->Tree()) {
-    std::printf("  %s: %ld kB\n", ProcessName(pid).c_str(), PrivateDirtyKilobytes({pid}));
-  }
+  PrintMemoryOfTheTree();
   EXPECT_LT(after, before + 30 * 1024) << "memory was not given back";
 }
 
@@ -317,9 +321,7 @@ TEST_F(HardeningE2E, FiveHundredPressesLeaveTheLastReplyShownAndNoMemoryBehind) 
       },
       15s, 500ms);
   std::printf("%d requests; dirty private memory before %ld kB, after %ld kB\n", last, before, after);
-  for (const pid_t pid : program->Tree()) {
-    std::printf("  %s: %ld kB\n", ProcessName(pid).c_str(), PrivateDirtyKilobytes({pid}));
-  }
+  PrintMemoryOfTheTree();
   EXPECT_LT(after, before + 20 * 1024);
 }
 

@@ -268,21 +268,37 @@ SessionBus::~SessionBus() {
 
 namespace {
 
-std::string Utf8Property(Display* x, Window window, const char* name) {
-  const Atom property = XInternAtom(x, name, False);
-  const Atom utf8 = XInternAtom(x, "UTF8_STRING", False);
-  Atom type = None;
-  int format = 0;
-  unsigned long items = 0, remaining = 0;
+// The property's data, if the window has it with that type and format; `items` counts its
+// elements (bytes for format 8, longs for format 32, as Xlib hands them out).
+std::string PropertyData(Display* x, Window window, const char* name, Atom type, int format,
+                         unsigned long* items = nullptr) {
+  Atom actual_type = None;
+  int actual_format = 0;
+  unsigned long count = 0, remaining = 0;
   unsigned char* data = nullptr;
   std::string value;
-  if (XGetWindowProperty(x, window, property, 0, 4096, False, utf8, &type, &format, &items,
-                         &remaining, &data) == Success &&
+  if (XGetWindowProperty(x, window, XInternAtom(x, name, False), 0, 4096, False, type,
+                         &actual_type, &actual_format, &count, &remaining, &data) == Success &&
       data != nullptr) {
-    if (type == utf8 && format == 8) value.assign(reinterpret_cast<char*>(data), items);
+    if (actual_type == type && actual_format == format) {
+      const std::size_t element = format == 32 ? sizeof(long) : static_cast<std::size_t>(format / 8);
+      value.assign(reinterpret_cast<char*>(data), count * element);
+      if (items != nullptr) *items = count;
+    }
     XFree(data);
   }
   return value;
+}
+
+std::string Utf8Property(Display* x, Window window, const char* name) {
+  return PropertyData(x, window, name, XInternAtom(x, "UTF8_STRING", False), 8);
+}
+
+// The process that says it owns the window (_NET_WM_PID), or -1.
+long WindowPid(Display* x, Window window) {
+  unsigned long items = 0;
+  const std::string data = PropertyData(x, window, "_NET_WM_PID", XA_CARDINAL, 32, &items);
+  return items == 1 ? *reinterpret_cast<const long*>(data.data()) : -1;
 }
 
 struct DisplayConnection {
@@ -311,39 +327,6 @@ std::vector<Window> MappedTopLevels(Display* x) {
   }
   if (children != nullptr) XFree(children);
   return mapped;
-}
-
-}  // namespace
-
-std::vector<unsigned long> WindowsTitled(const std::string& display, const std::string& text) {
-  const DisplayConnection connection(display);
-  std::vector<unsigned long> found;
-  for (const Window window : MappedTopLevels(connection.x)) {
-    if (Utf8Property(connection.x, window, "_NET_WM_NAME").find(text) != std::string::npos) {
-      found.push_back(window);
-    }
-  }
-  return found;
-}
-
-namespace {
-
-// The process that says it owns the window (_NET_WM_PID), or -1.
-long WindowPid(const std::string& display, unsigned long window) {
-  const DisplayConnection connection(display);
-  Atom type = None;
-  int format = 0;
-  unsigned long items = 0, remaining = 0;
-  unsigned char* data = nullptr;
-  long pid = -1;
-  if (XGetWindowProperty(connection.x, window, XInternAtom(connection.x, "_NET_WM_PID", False), 0,
-                         1, False, XA_CARDINAL, &type, &format, &items, &remaining,
-                         &data) == Success &&
-      data != nullptr) {
-    if (type == XA_CARDINAL && format == 32 && items == 1) pid = *reinterpret_cast<long*>(data);
-    XFree(data);
-  }
-  return pid;
 }
 
 }  // namespace
@@ -431,10 +414,15 @@ ProgramUnderTest::~ProgramUnderTest() {
 std::string ProgramUnderTest::WaitForWindow(std::chrono::seconds timeout) {
   if (!m_window.empty()) return m_window;
   std::string window;
+  const DisplayConnection connection(m_display);
   const bool mapped = PollUntil(
       [&] {
-        for (const unsigned long titled : WindowsTitled(m_display, "无限回拨")) {
-          if (WindowPid(m_display, titled) == m_pid) window = std::to_string(titled);
+        for (const Window candidate : MappedTopLevels(connection.x)) {
+          if (WindowPid(connection.x, candidate) == m_pid &&
+              Utf8Property(connection.x, candidate, "_NET_WM_NAME").find("无限回拨") !=
+                  std::string::npos) {
+            window = std::to_string(candidate);
+          }
         }
         return !window.empty() || !Running();
       },

@@ -73,9 +73,8 @@ class SessionBus {
   std::string m_address;
 };
 
-// The mapped top-level windows of the display whose UTF-8 title (_NET_WM_NAME) contains the
-// text; GTK writes the legacy WM_NAME in the locale's encoding, which may not hold the title.
-std::vector<unsigned long> WindowsTitled(const std::string& display, const std::string& text);
+// The window's UTF-8 title (_NET_WM_NAME); GTK writes the legacy WM_NAME in the locale's
+// encoding, which may not hold the title.
 std::string TitleOf(const std::string& display, unsigned long window);
 
 // Whether some client holds the CLIPBOARD selection of the display.
@@ -111,7 +110,8 @@ class ProgramUnderTest {
   ~ProgramUnderTest();
 
   pid_t pid() const { return m_pid; }
-  // Waits for the window to be mapped; returns its X id.
+  // Waits for the program's window, found by its UTF-8 title and its _NET_WM_PID, to be mapped
+  // and drawn; returns its X id.
   std::string WaitForWindow(std::chrono::seconds timeout = std::chrono::seconds(30));
   std::optional<int> WaitForExit(std::chrono::milliseconds timeout);
   bool Running();
