@@ -1,5 +1,5 @@
-// veltrane-bench [RUNS] [--startup-only]: start-up, press latency and memory of the program
-// beside the floor (a bare GTK and WebKit window) and, where it was built, the Qt 6 WebEngine
+// veltrane-bench [RUNS] [--startup-only] [--variant NAME=VALUE]...: start-up, press latency and
+// memory of the program beside the floor (a bare GTK and WebKit window) and, where it was built, the Qt 6 WebEngine
 // peer, interleaved. Each run has a fresh Xvfb, a session bus that is already running as on a
 // desktop, a fresh home, and the stand-in on a loopback of the benchmark's own.
 #include <X11/Xlib.h>
@@ -198,16 +198,38 @@ Spread Summarise(std::vector<double> values) {
 
 int main(int argc, char** argv) {
   int runs = 5;
+  std::vector<std::string> variants;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--startup-only") {
       g_startup_only = true;
+    } else if (arg == "--variant" && i + 1 < argc) {
+      variants.emplace_back(argv[++i]);
     } else {
       runs = std::max(1, std::atoi(argv[i]));
     }
   }
   std::vector<Subject> subjects{{"program", VELTRANE_BENCH_PROGRAM, {}},
                                 {"floor", VELTRANE_BENCH_FLOOR, {}}};
+  // A variant is the program once more with some variables of the environment set ("A=1 B=2"),
+  // for trying a setting before it is built in.
+  for (const std::string& variant : variants) {
+    std::map<std::string, std::string> environment;
+    std::size_t from = 0;
+    while (from < variant.size()) {
+      const std::size_t end = std::min(variant.find(' ', from), variant.size());
+      const std::string item = variant.substr(from, end - from);
+      const auto equals = item.find('=');
+      if (equals == std::string::npos || equals == 0) {
+        std::fprintf(stderr, "veltrane-bench: --variant wants NAME=VALUE, not %s\n", item.c_str());
+        return 2;
+      }
+      environment[item.substr(0, equals)] = item.substr(equals + 1);
+      from = end + 1;
+    }
+    subjects.insert(subjects.begin() + 1,
+                    {"program " + variant, VELTRANE_BENCH_PROGRAM, std::move(environment)});
+  }
   if (std::string(VELTRANE_BENCH_QT_PEER).empty()) {
     std::fprintf(stderr, "veltrane-bench: built without Qt 6 WebEngine; tools/bench-setup.sh "
                          "installs it\n");

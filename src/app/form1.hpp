@@ -13,7 +13,7 @@
 
 #include "app/focus_chain.hpp"
 #include "app/limited_entry.hpp"
-#include "app/renderer_choice.hpp"
+#include "app/drawing_choice.hpp"
 #include "app/settings.hpp"
 #include "service/random_fraction.hpp"
 #include "status/status_viewport.hpp"

@@ -2,13 +2,13 @@
 
 #include "app/build_settings.hpp"
 #include "app/identity.hpp"
-#include "app/renderer_choice.hpp"
+#include "app/drawing_choice.hpp"
 #include "app/start_up.hpp"
 
 int main() {
   // Before any thread and before the application object: GTK names the window (its Wayland
   // app_id, its X11 WM_CLASS) after the program, with or without a session bus.
   g_set_prgname(veltrane::kApplicationId);
-  std::vector<std::string> environment_for_children = veltrane::PreferCairoRenderer();
+  std::vector<std::string> environment_for_children = veltrane::PreferSoftwareDrawing();
   return veltrane::RunProgram(veltrane::BuildSettings(), std::move(environment_for_children));
 }
