@@ -1,7 +1,8 @@
-// veltrane-bench [RUNS] [--startup-only] [--variant NAME=VALUE]...: start-up, press latency and
-// memory of the program beside the floor (a bare GTK and WebKit window) and, where it was built, the Qt 6 WebEngine
-// peer, interleaved. Each run has a fresh Xvfb, a session bus that is already running as on a
-// desktop, a fresh home, and the stand-in on a loopback of the benchmark's own.
+// veltrane-bench [RUNS] [--startup-only] [--variant "NAME=VALUE ..."]... [--build PROGRAM]...:
+// start-up, press latency and memory of the program beside the floor (a bare GTK and WebKit
+// window) and, where it was built, the Qt 6 WebEngine peer, interleaved. Each run has a fresh
+// Xvfb, a session bus that is already running as on a desktop, a fresh home, and the stand-in
+// on a loopback of the benchmark's own.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -198,13 +199,15 @@ Spread Summarise(std::vector<double> values) {
 
 int main(int argc, char** argv) {
   int runs = 5;
-  std::vector<std::string> variants;
+  std::vector<std::string> variants, other_builds;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--startup-only") {
       g_startup_only = true;
     } else if (arg == "--variant" && i + 1 < argc) {
       variants.emplace_back(argv[++i]);
+    } else if (arg == "--build" && i + 1 < argc) {
+      other_builds.emplace_back(argv[++i]);
     } else {
       runs = std::max(1, std::atoi(argv[i]));
     }
@@ -229,6 +232,10 @@ int main(int argc, char** argv) {
     }
     subjects.insert(subjects.begin() + 1,
                     {"program " + variant, VELTRANE_BENCH_PROGRAM, std::move(environment)});
+  }
+  // Another build of the program (an earlier commit's, say), to weigh a change of code.
+  for (const std::string& build : other_builds) {
+    subjects.insert(subjects.begin() + 1, {"program at " + build, build, {}});
   }
   if (std::string(VELTRANE_BENCH_QT_PEER).empty()) {
     std::fprintf(stderr, "veltrane-bench: built without Qt 6 WebEngine; tools/bench-setup.sh "

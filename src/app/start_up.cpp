@@ -3,6 +3,8 @@
 #include <gtkmm/application.h>
 #include <gtkmm/icontheme.h>
 
+#include <gtk/gtk.h>
+
 #include <memory>
 
 #include "app/failure_report.hpp"
@@ -22,28 +24,30 @@ void ShowIconThroughTheme() {
 
 }  // namespace
 
-void LoadAndShow(Form1& window) {
-  window.Load();
-  window.present();
+StartUp::StartUp(const Glib::RefPtr<Gtk::Application>& application, const Settings& settings,
+                 std::vector<std::string> environment_for_children)
+    : m_window(settings, std::make_unique<ClockSeededFraction>(),
+               [application = application.get()] { application->quit(); },
+               std::move(environment_for_children)) {
+  SetFailureDialogParent(&m_window);
+  m_window.Load();
+  application->signal_startup().connect(&ShowIconThroughTheme);
+  application->signal_activate().connect([this, application = application.get()] {
+    application->add_window(m_window);
+    m_window.present();
+  });
 }
+
+StartUp::~StartUp() { SetFailureDialogParent(nullptr); }
 
 int RunProgram(const Settings& settings, std::vector<std::string> environment_for_children) {
   // NON_UNIQUE: a second start is a second, independent program, not a new window of the first.
+  // Created first, so that the processes WebKit starts know the program's id.
   auto application = Gtk::Application::create(kApplicationId, Gio::Application::Flags::NON_UNIQUE);
-  std::unique_ptr<Form1> window;
-  application->signal_activate().connect([&] {
-    InstallFailureFunnel();
-    ShowIconThroughTheme();
-    window = std::make_unique<Form1>(settings, std::make_unique<ClockSeededFraction>(),
-                                     [&application] { application->quit(); },
-                                     std::move(environment_for_children));
-    SetFailureDialogParent(window.get());
-    application->add_window(*window);
-    LoadAndShow(*window);
-  });
-  const int status = application->run(0, nullptr);
-  SetFailureDialogParent(nullptr);
-  return status;
+  InstallFailureFunnel();
+  gtk_init();
+  StartUp start_up(application, settings, std::move(environment_for_children));
+  return application->run(0, nullptr);
 }
 
 }  // namespace veltrane

@@ -1,20 +1,35 @@
 #pragma once
 
+#include <gtkmm/application.h>
+
 #include <string>
 #include <vector>
 
+#include "app/form1.hpp"
 #include "app/settings.hpp"
 
 namespace veltrane {
 
-class Form1;
+// The program's start-up, in the order the start page needs. Constructing it builds the window
+// and starts the start page, before the application registers on the session bus: WebKit
+// starts its processes with the load, and registration runs while they come up. The window is
+// shown when the application activates. GTK must be initialised first.
+class StartUp {
+ public:
+  StartUp(const Glib::RefPtr<Gtk::Application>& application, const Settings& settings,
+          std::vector<std::string> environment_for_children);
+  ~StartUp();
+  StartUp(const StartUp&) = delete;
+  StartUp& operator=(const StartUp&) = delete;
 
-// The load event first, so that the start page is on its way before the window is first shown.
-void LoadAndShow(Form1& window);
+  Form1& window() { return m_window; }
 
-// Creates the window, starts the start page, shows the window and runs the event loop until the
-// program ends. Reads no command line. Programs started from the window get the environment
-// given.
+ private:
+  Form1 m_window;
+};
+
+// Starts the program and runs the event loop until it ends. Reads no command line. Programs
+// started from the window get the environment given.
 int RunProgram(const Settings& settings, std::vector<std::string> environment_for_children);
 
 }  // namespace veltrane

@@ -73,21 +73,26 @@ TEST(FailureFunnel, AFailingHandlerReachesTheReportAndSendsNothing) {
   form.destroy();
 }
 
-TEST(StartUp, TheStartPageLoadBeginsBeforeTheWindowIsMapped) {
+TEST(StartUp, TheStartPageLoadBeginsBeforeRegistrationAndBeforeTheWindowIsMapped) {
+  auto application = Gtk::Application::create("net.veltrane.Phone.StartUpTest",
+                                               Gio::Application::Flags::NON_UNIQUE);
   Settings settings = OfflineSettings();
   settings.StartPageAddress = "http://127.0.0.1:9/announce";
-  Form1 form(settings, std::make_unique<PinnedFraction>(0.0f), [] {});
+  StartUp start_up(application, settings, CurrentEnvironment());
+  Form1& form = start_up.window();
+  EXPECT_FALSE(application->is_registered());
+  EXPECT_EQ(StripAddressOf(form), settings.StartPageAddress);
+
   std::string address_at_map;
   bool loading_at_map = false;
   form.signal_map().connect([&] {
     address_at_map = StripAddressOf(form);
     loading_at_map = webkit_web_view_is_loading(form.status().web_view());
+    application->quit();
   });
-  LoadAndShow(form);
-  ASSERT_TRUE(WaitUntil([&] { return form.get_mapped(); }));
+  EXPECT_EQ(application->run(0, nullptr), 0);
   EXPECT_EQ(address_at_map, settings.StartPageAddress);
   EXPECT_TRUE(loading_at_map);
-  form.destroy();
 }
 
 }  // namespace
