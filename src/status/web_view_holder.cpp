@@ -1,11 +1,29 @@
 #include "status/web_view_holder.hpp"
 
+#include <memory>
+#include <string_view>
+
 namespace veltrane {
 
 namespace {
 
 // A reply of one line arrives in well under this.
 constexpr auto kStuckAfter = std::chrono::seconds(2);
+
+// A page that starts a view transition makes WebKit composite even under the NEVER policy, and
+// with the window drawn without GL WebKit has nowhere to show that and the program ends. A line
+// of text needs no transitions.
+void TurnOffViewTransitions(WebKitSettings* settings) {
+  const std::unique_ptr<WebKitFeatureList, decltype(&webkit_feature_list_unref)> features(
+      webkit_settings_get_all_features(), &webkit_feature_list_unref);
+  for (gsize i = 0; i < webkit_feature_list_get_length(features.get()); ++i) {
+    WebKitFeature* feature = webkit_feature_list_get(features.get(), i);
+    const std::string_view name = webkit_feature_get_identifier(feature);
+    if (name == "ViewTransitions" || name == "CrossDocumentViewTransitions") {
+      webkit_settings_set_feature_enabled(settings, feature, FALSE);
+    }
+  }
+}
 
 GObjectPtr<WebKitSettings> StripSettings() {
   GObjectPtr<WebKitSettings> settings(webkit_settings_new());
@@ -15,6 +33,7 @@ GObjectPtr<WebKitSettings> StripSettings() {
   // the web process (about 38 MB on the benchmark).
   webkit_settings_set_hardware_acceleration_policy(settings.get(),
                                                    WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  TurnOffViewTransitions(settings.get());
   return settings;
 }
 

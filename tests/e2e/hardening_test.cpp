@@ -182,6 +182,17 @@ TEST_F(HardeningE2E, ScriptDialogsNeitherBlockNorOpenWindows) {
   ExpectDialStillWorks();
 }
 
+// WebKit composites a view transition whatever the strip's settings say; the program draws
+// without GL, and once that ended it.
+TEST_F(HardeningE2E, APageThatStartsViewTransitionsLeavesTheProgramRunning) {
+  service->SetPhoneBehaviour(PhoneBehaviour::kViewTransitions);
+  Dial();
+  const std::string transitions = Reported("transitions");
+  std::printf("view transitions that ran: %s\n", transitions.c_str());
+  EXPECT_FALSE(transitions.empty()) << "the page did not run to its end";
+  ExpectDialStillWorks();
+}
+
 TEST_F(HardeningE2E, NoNewWindowOpens) {
   service->SetPhoneBehaviour(PhoneBehaviour::kWindowOpen);
   Dial();

@@ -86,6 +86,22 @@ std::string DialogsPage() {
       "</script>");
 }
 
+std::string ViewTransitionsPage() {
+  return ScriptPage(
+      "<p id=\"count\" style=\"will-change:transform\">0</p><script>"
+      "var ran = 0, started = 0;"
+      "function next() {"
+      "  if (!document.startViewTransition) { report('transitions', 'none'); return; }"
+      "  if (started === 20) { report('transitions', ran); return; }"
+      "  started++;"
+      "  document.startViewTransition(function () {"
+      "    document.getElementById('count').textContent = ++ran;"
+      "  }).finished.finally(next);"
+      "}"
+      "next();"
+      "</script>");
+}
+
 std::string WindowOpenPage() {
   return ScriptPage(
       "<a id=\"away\" target=\"_blank\" href=\"/opened?how=link\">away</a><script>"

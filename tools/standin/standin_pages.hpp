@@ -24,6 +24,7 @@ std::string DialogsPage();
 std::string WindowOpenPage();
 std::string ScriptNavigationPage(const std::string& address);
 std::string PermissionsPage();
+std::string ViewTransitionsPage();
 // Follows a link with the download attribute to /marker, which serves DownloadMarker().
 std::string ScriptDownloadPage();
 std::string DownloadMarker();

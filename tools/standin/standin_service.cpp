@@ -232,6 +232,8 @@ void StandInService::AnswerPhone(const httplib::Request& request, httplib::Respo
       return response.set_content(DownloadMarker(), "application/x-veltrane-reply");
     case PhoneBehaviour::kPermissions:
       return response.set_content(PermissionsPage(), kHtml);
+    case PhoneBehaviour::kViewTransitions:
+      return response.set_content(ViewTransitionsPage(), kHtml);
   }
 }
 

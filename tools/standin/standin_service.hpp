@@ -46,6 +46,7 @@ enum class PhoneBehaviour {
   kScriptDownload,  // a page whose script follows an <a download> link to the marker
   kUnsupportedType, // a reply of a type that no browser shows
   kPermissions,     // asks for location, camera, microphone and notifications
+  kViewTransitions, // starts view transitions and reports how many ran, or "none"
 };
 
 struct Options {
