@@ -134,10 +134,13 @@ TEST_F(ProgramE2E, EachClickOnTheLinkStartsTheBrowserOnceWithTheAddressAlone) {
   program->Click(kLabel6.x, kLabel6.y);
   program->Click(kLabel6.x, kLabel6.y + 3);
   PollUntil([] { return BrowserStarts().size() >= 2; }, 10s);
-  // The program's own renderer choice stays with the program.
-  const char* users_renderer = std::getenv("GSK_RENDERER");
-  const std::string expected = "1\thttp://127.0.0.1:" + std::to_string(VELTRANE_TEST_PORT) +
-                               "/\tGSK_RENDERER=" + (users_renderer ? users_renderer : "(unset)");
+  // The program's own drawing choices stay with the program.
+  std::string expected = "1\thttp://127.0.0.1:" + std::to_string(VELTRANE_TEST_PORT) + "/";
+  for (const char* name :
+       {"GSK_RENDERER", "GDK_DEBUG", "GDK_DISABLE", "WEBKIT_DISABLE_DMABUF_RENDERER"}) {
+    const char* users = std::getenv(name);
+    expected += std::string("\t") + name + "=" + (users ? users : "(unset)");
+  }
   EXPECT_EQ(BrowserStarts(), (std::vector<std::string>{expected, expected}));
   EXPECT_TRUE(program->Running());
   EXPECT_TRUE(program->Descendants().size() >= 1);
