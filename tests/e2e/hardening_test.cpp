@@ -10,6 +10,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 #include "program_fixture.hpp"
 #include "status/refusal_notice.hpp"
@@ -240,8 +241,9 @@ TEST_F(HardeningE2E, ADownloadIsRefusedAndWritesNothing) {
   ASSERT_TRUE(service->WaitForRequest("/phone/", 10s));
   std::this_thread::sleep_for(3s);
   const char* home = std::getenv("HOME");
-  const auto written = FilesContaining({std::string(home ? home : "/root"), "/tmp", "/var/tmp", "/dev/shm"},
-                                       {standin::DownloadMarker()}, started);
+  const auto written =
+      FilesContaining({std::string(home ? home : "/root"), "/tmp", "/var/tmp", "/dev/shm"},
+                      {standin::DownloadMarker()}, started);
   EXPECT_TRUE(written.empty()) << written.front();
   EXPECT_TRUE(program->Running());
 }
@@ -385,8 +387,21 @@ class FreshHomeE2E : public HardeningE2E {
   std::chrono::system_clock::time_point started;
 };
 
+// Drawn afresh in each run, so that the scan finds no other run's build or log: "1359" and seven
+// digits, and two letters, a digit, "#" and two letters (the "#" goes out encoded).
+std::string RandomFrom(const std::string& alphabet, int count) {
+  static std::mt19937 random(std::random_device{}());
+  std::string text;
+  for (int i = 0; i < count; ++i) text += alphabet[random() % alphabet.size()];
+  return text;
+}
+
 TEST_F(FreshHomeE2E, ThePasswordNeverReachesTheDiskOrTheOutput) {
-  const std::string account = "13590417263", password = "Vq7#Kz";
+  const std::string letters = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghjkmnpqrstuvwxyz";
+  const std::string account = "1359" + RandomFrom("0123456789", 7);
+  const std::string password_head = RandomFrom(letters, 2) + RandomFrom("0123456789", 1);
+  const std::string password_tail = RandomFrom(letters, 2);
+  const std::string password = password_head + "#" + password_tail;
   service->AddAccount(account, password);
   program->Click(kCommand1.x, kCommand1.y);
   ASSERT_TRUE(service->WaitForRequest("/phone/?op=reg", 10s));
@@ -404,7 +419,8 @@ TEST_F(FreshHomeE2E, ThePasswordNeverReachesTheDiskOrTheOutput) {
   ASSERT_EQ(program->WaitForExit(10s), std::optional<int>(0));
   std::this_thread::sleep_for(1s);
 
-  const std::vector<std::string> secrets{password, "Vq7%23Kz", "userid=" + account + "&password"};
+  const std::vector<std::string> secrets{password, password_head + "%23" + password_tail,
+                                         "userid=" + account + "&password"};
   const auto files = FilesContaining({root.string(), "/tmp", "/var/tmp", "/dev/shm"}, secrets,
                                      started);
   EXPECT_TRUE(files.empty()) << files.size() << " files hold the password, first "

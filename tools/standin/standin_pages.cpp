@@ -1,6 +1,7 @@
 #include "standin_pages.hpp"
 
 #include <cstdio>
+#include <random>
 
 namespace veltrane::standin {
 
@@ -136,7 +137,14 @@ std::string PermissionsPage() {
       "</script>");
 }
 
-std::string DownloadMarker() { return "VELTRANE-DOWNLOAD-MARKER-7f3e9a"; }
+std::string DownloadMarker() {
+  // Its own in each process: a scan for it must not find another run's build or download.
+  static const std::string marker = [] {
+    std::random_device random;
+    return "VELTRANE-DOWNLOAD-MARKER-" + std::to_string(random()) + "-" + std::to_string(random());
+  }();
+  return marker;
+}
 
 std::string CommunityHomePage() {
   return "<!DOCTYPE html><html lang=\"zh-CN\"><head><meta charset=\"utf-8\">"

@@ -25,7 +25,8 @@ std::string WindowOpenPage();
 std::string ScriptNavigationPage(const std::string& address);
 std::string PermissionsPage();
 std::string ViewTransitionsPage();
-// Follows a link with the download attribute to /marker, which serves DownloadMarker().
+// Follows a link with the download attribute to /marker, which serves DownloadMarker(), a text
+// of this process's own.
 std::string ScriptDownloadPage();
 std::string DownloadMarker();
 std::string CommunityHomePage();
