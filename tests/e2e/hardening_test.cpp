@@ -239,7 +239,8 @@ TEST_F(HardeningE2E, ADownloadIsRefusedAndWritesNothing) {
   service->SetPhoneBehaviour(PhoneBehaviour::kAttachment);
   Dial();
   ASSERT_TRUE(service->WaitForRequest("/phone/", 10s));
-  std::this_thread::sleep_for(3s);
+  // The notice shows once WebKit has been told to ignore the reply: no download starts later.
+  EXPECT_TRUE(StripShows(RgbFromHex(kNoticeBackground), 15s, 200)) << "no notice of the refusal";
   const char* home = std::getenv("HOME");
   const auto written =
       FilesContaining({std::string(home ? home : "/root"), "/tmp", "/var/tmp", "/dev/shm"},
