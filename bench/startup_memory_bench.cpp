@@ -11,11 +11,12 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -218,17 +219,14 @@ int main(int argc, char** argv) {
   // for trying a setting before it is built in.
   for (const std::string& variant : variants) {
     std::map<std::string, std::string> environment;
-    std::size_t from = 0;
-    while (from < variant.size()) {
-      const std::size_t end = std::min(variant.find(' ', from), variant.size());
-      const std::string item = variant.substr(from, end - from);
+    std::istringstream items(variant);
+    for (std::string item; items >> item;) {
       const auto equals = item.find('=');
       if (equals == std::string::npos || equals == 0) {
         std::fprintf(stderr, "veltrane-bench: --variant wants NAME=VALUE, not %s\n", item.c_str());
         return 2;
       }
       environment[item.substr(0, equals)] = item.substr(equals + 1);
-      from = end + 1;
     }
     subjects.insert(subjects.begin() + 1,
                     {"program " + variant, VELTRANE_BENCH_PROGRAM, std::move(environment)});

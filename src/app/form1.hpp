@@ -11,9 +11,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/drawing_choice.hpp"
 #include "app/focus_chain.hpp"
 #include "app/limited_entry.hpp"
-#include "app/drawing_choice.hpp"
 #include "app/settings.hpp"
 #include "service/random_fraction.hpp"
 #include "status/status_viewport.hpp"

@@ -1,8 +1,8 @@
 #include <glib.h>
 
 #include "app/build_settings.hpp"
-#include "app/identity.hpp"
 #include "app/drawing_choice.hpp"
+#include "app/identity.hpp"
 #include "app/start_up.hpp"
 
 int main() {

@@ -8,7 +8,6 @@
 #include <memory>
 
 #include "app/failure_report.hpp"
-#include "app/form1.hpp"
 #include "app/identity.hpp"
 
 namespace veltrane {

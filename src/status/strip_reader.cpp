@@ -19,6 +19,12 @@ constexpr Glib::ustring::size_type kLongestText = 500;
 // page that a newer load then replaces at once, which presses in quick succession do.
 constexpr guint kSettle = 150;
 
+// One read on its way: the page it was asked for is told apart by the load's number.
+struct PendingRead {
+  StripReader* reader;
+  unsigned load;
+};
+
 }  // namespace
 
 StripReader::StripReader(WebKitWebView* view, std::function<void(const std::string&)> on_text)
@@ -31,14 +37,6 @@ StripReader::~StripReader() {
   g_cancellable_cancel(m_alive.get());
   g_signal_handler_disconnect(m_view, m_load_changed_id);
 }
-
-namespace {
-// One read on its way: the page it was asked for is told apart by the load's number.
-struct PendingRead {
-  StripReader* reader;
-  unsigned load;
-};
-}  // namespace
 
 void StripReader::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
   auto* reader = static_cast<StripReader*>(self);

@@ -11,8 +11,8 @@ namespace {
 constexpr auto kStuckAfter = std::chrono::seconds(2);
 
 // A page that starts a view transition makes WebKit composite even under the NEVER policy, and
-// with the window drawn without GL WebKit has nowhere to show that and the program ends. A line
-// of text needs no transitions.
+// with GDK's GL or WebKit's DMA-BUF renderer off (as the program starts them) WebKit has
+// nowhere to show that and the program ends. A line of text needs no transitions.
 void TurnOffViewTransitions(WebKitSettings* settings) {
   const std::unique_ptr<WebKitFeatureList, decltype(&webkit_feature_list_unref)> features(
       webkit_settings_get_all_features(), &webkit_feature_list_unref);
