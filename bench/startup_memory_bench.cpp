@@ -1,12 +1,14 @@
-// veltrane-bench [RUNS] [--startup-only] [--variant "NAME=VALUE ..."]... [--build PROGRAM]...:
+// veltrane-bench [RUNS] [--startup-only] [--cold-accessibility-bus] [--variant "NAME=VALUE ..."]...
+//                [--build PROGRAM]...:
 // start-up, press latency and memory of the program beside the floor (a bare GTK and WebKit
 // window) and, where it was built, the Qt 6 WebEngine peer, interleaved. Each run has a fresh
-// Xvfb, a session bus that is already running as on a desktop, a fresh home, and the stand-in
-// on a loopback of the benchmark's own.
+// Xvfb, a session bus and an accessibility bus that are already running as on a desktop, a fresh
+// home, and the stand-in on a loopback of the benchmark's own.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <gio/gio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -107,6 +109,33 @@ void Click(Display* x, Window window, int wx, int wy) {
 }
 
 bool g_startup_only = false;
+bool g_cold_accessibility_bus = false;
+
+// Desktop sessions start the accessibility bus at login (at-spi-dbus-bus.desktop, in the
+// autostart's first phase). Without it, the first GTK window of a session waits while the
+// session bus starts it (about 18 ms here), which no start on a desktop pays. Asking for its
+// address has the session bus start it now.
+void StartAccessibilityBus(const SessionBus& bus) {
+  GError* error = nullptr;
+  const std::unique_ptr<GDBusConnection, decltype(&g_object_unref)> connection(
+      g_dbus_connection_new_for_address_sync(
+          bus.address().c_str(),
+          static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                            G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+          nullptr, nullptr, &error),
+      &g_object_unref);
+  if (connection != nullptr) {
+    const std::unique_ptr<GVariant, decltype(&g_variant_unref)> reply(
+        g_dbus_connection_call_sync(connection.get(), "org.a11y.Bus", "/org/a11y/bus",
+                                    "org.a11y.Bus", "GetAddress", nullptr, G_VARIANT_TYPE("(s)"),
+                                    G_DBUS_CALL_FLAGS_NONE, 20000, nullptr, &error),
+        &g_variant_unref);
+  }
+  if (error != nullptr) {
+    const std::unique_ptr<GError, decltype(&g_error_free)> owned(error, &g_error_free);
+    throw std::runtime_error(std::string("no accessibility bus: ") + owned->message);
+  }
+}
 
 // Ends the subject and waits for its helpers too, so that the next start meets a quiet machine.
 void EndQuietly(std::unique_ptr<ProgramUnderTest> program) {
@@ -119,6 +148,7 @@ void EndQuietly(std::unique_ptr<ProgramUnderTest> program) {
 Figures Measure(const Subject& subject) {
   VirtualDisplay display;
   SessionBus bus(display.name());
+  if (!g_cold_accessibility_bus) StartAccessibilityBus(bus);
   StandInService service(
       veltrane::standin::Options{.announcement = veltrane::standin::Announcement::kStripFixture});
   service.SetLog({});
@@ -205,6 +235,8 @@ int main(int argc, char** argv) {
     const std::string arg = argv[i];
     if (arg == "--startup-only") {
       g_startup_only = true;
+    } else if (arg == "--cold-accessibility-bus") {
+      g_cold_accessibility_bus = true;
     } else if (arg == "--variant" && i + 1 < argc) {
       variants.emplace_back(argv[++i]);
     } else if (arg == "--build" && i + 1 < argc) {
