@@ -241,8 +241,11 @@ int main(int argc, char** argv) {
       variants.emplace_back(argv[++i]);
     } else if (arg == "--build" && i + 1 < argc) {
       other_builds.emplace_back(argv[++i]);
+    } else if (!arg.empty() && arg.find_first_not_of("0123456789") == std::string::npos) {
+      runs = std::max(1, std::atoi(arg.c_str()));
     } else {
-      runs = std::max(1, std::atoi(argv[i]));
+      std::fprintf(stderr, "veltrane-bench: unknown argument %s\n", arg.c_str());
+      return 2;
     }
   }
   std::vector<Subject> subjects{{"program", VELTRANE_BENCH_PROGRAM, {}},
