@@ -8,7 +8,6 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
-#include <gio/gio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -111,32 +110,6 @@ void Click(Display* x, Window window, int wx, int wy) {
 bool g_startup_only = false;
 bool g_cold_accessibility_bus = false;
 
-// Desktop sessions start the accessibility bus at login (at-spi-dbus-bus.desktop, in the
-// autostart's first phase). Without it, the first GTK window of a session waits while the
-// session bus starts it (about 18 ms here), which no start on a desktop pays. Asking for its
-// address has the session bus start it now.
-void StartAccessibilityBus(const SessionBus& bus) {
-  GError* error = nullptr;
-  const std::unique_ptr<GDBusConnection, decltype(&g_object_unref)> connection(
-      g_dbus_connection_new_for_address_sync(
-          bus.address().c_str(),
-          static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                            G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-          nullptr, nullptr, &error),
-      &g_object_unref);
-  if (connection != nullptr) {
-    const std::unique_ptr<GVariant, decltype(&g_variant_unref)> reply(
-        g_dbus_connection_call_sync(connection.get(), "org.a11y.Bus", "/org/a11y/bus",
-                                    "org.a11y.Bus", "GetAddress", nullptr, G_VARIANT_TYPE("(s)"),
-                                    G_DBUS_CALL_FLAGS_NONE, 20000, nullptr, &error),
-        &g_variant_unref);
-  }
-  if (error != nullptr) {
-    const std::unique_ptr<GError, decltype(&g_error_free)> owned(error, &g_error_free);
-    throw std::runtime_error(std::string("no accessibility bus: ") + owned->message);
-  }
-}
-
 // Ends the subject and waits for its helpers too, so that the next start meets a quiet machine.
 void EndQuietly(std::unique_ptr<ProgramUnderTest> program) {
   const auto helpers = program->Descendants();
@@ -148,7 +121,9 @@ void EndQuietly(std::unique_ptr<ProgramUnderTest> program) {
 Figures Measure(const Subject& subject) {
   VirtualDisplay display;
   SessionBus bus(display.name());
-  if (!g_cold_accessibility_bus) StartAccessibilityBus(bus);
+  // Without it, the first GTK window of the session would wait while it starts (about 18 ms
+  // here), which no start on a desktop pays.
+  if (!g_cold_accessibility_bus) bus.StartAccessibilityBus();
   StandInService service(
       veltrane::standin::Options{.announcement = veltrane::standin::Announcement::kStripFixture});
   service.SetLog({});
@@ -299,11 +274,12 @@ int main(int argc, char** argv) {
     std::string name;
     double Figures::*field;
     const char* unit;
+    bool of_start_up = false;  // measured by --startup-only too
   };
   const Row rows[] = {
-      {"exec to start-page request", &Figures::exec_to_start_request_ms, "ms"},
-      {"exec to strip showing the start page", &Figures::exec_to_strip_shown_ms, "ms"},
-      {"exec to window mapped", &Figures::exec_to_map_ms, "ms"},
+      {"exec to start-page request", &Figures::exec_to_start_request_ms, "ms", true},
+      {"exec to strip showing the start page", &Figures::exec_to_strip_shown_ms, "ms", true},
+      {"exec to window mapped", &Figures::exec_to_map_ms, "ms", true},
       {"press to request (median of " + std::to_string(kPresses) + ")",
        &Figures::press_to_request_median_ms, "ms"},
       {"press to its reply shown (median of " + std::to_string(kPresses) + ")",
@@ -319,10 +295,7 @@ int main(int argc, char** argv) {
   for (std::size_t k = 0; k < 2 * subjects.size() - 1; ++k) std::printf("---|");
   std::printf("\n");
   for (const Row& row : rows) {
-    if (g_startup_only && row.field != &Figures::exec_to_start_request_ms &&
-        row.field != &Figures::exec_to_strip_shown_ms && row.field != &Figures::exec_to_map_ms) {
-      continue;
-    }
+    if (g_startup_only && !row.of_start_up) continue;
     std::vector<Spread> spreads;
     for (const Subject& subject : subjects) {
       std::vector<double> values;

@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
+#include <gio/gio.h>
 #include <net/if.h>
 #include <poll.h>
 #include <sched.h>
@@ -258,6 +259,29 @@ SessionBus::SessionBus(const std::string& display)
     kill(m_pid, SIGTERM);
     waitpid(m_pid, nullptr, 0);
     throw std::runtime_error("dbus-daemon gave no address");
+  }
+}
+
+void SessionBus::StartAccessibilityBus() const {
+  GError* error = nullptr;
+  const std::unique_ptr<GDBusConnection, decltype(&g_object_unref)> connection(
+      g_dbus_connection_new_for_address_sync(
+          m_address.c_str(),
+          static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                            G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+          nullptr, nullptr, &error),
+      &g_object_unref);
+  if (connection != nullptr) {
+    // Asking for its address has the session bus start it.
+    const std::unique_ptr<GVariant, decltype(&g_variant_unref)> reply(
+        g_dbus_connection_call_sync(connection.get(), "org.a11y.Bus", "/org/a11y/bus",
+                                    "org.a11y.Bus", "GetAddress", nullptr, G_VARIANT_TYPE("(s)"),
+                                    G_DBUS_CALL_FLAGS_NONE, 20000, nullptr, &error),
+        &g_variant_unref);
+  }
+  if (error != nullptr) {
+    const std::unique_ptr<GError, decltype(&g_error_free)> owned(error, &g_error_free);
+    throw std::runtime_error(std::string("no accessibility bus: ") + owned->message);
   }
 }
 

@@ -62,6 +62,10 @@ class SessionBus {
   SessionBus& operator=(const SessionBus&) = delete;
   const std::string& address() const { return m_address; }
   const std::string& runtime_directory() const { return m_runtime_directory; }
+  // Starts the accessibility bus now, as a desktop session does at login
+  // (at-spi-dbus-bus.desktop, in the autostart's first phase). Without this, the session bus
+  // starts it when the first GTK window asks for it, and that window waits. Throws if it cannot.
+  void StartAccessibilityBus() const;
   // What a program on this bus needs in its environment.
   std::map<std::string, std::string> Environment() const {
     return {{"DBUS_SESSION_BUS_ADDRESS", m_address}, {"XDG_RUNTIME_DIR", m_runtime_directory}};

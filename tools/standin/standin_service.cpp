@@ -100,7 +100,7 @@ void StandInService::Stop() {
     std::lock_guard lock(m_mutex);
     m_stopping = true;
   }
-  m_release.notify_all();
+  m_stopping_changed.notify_all();
   m_server->stop();
   m_thread.join();
 }
@@ -156,7 +156,7 @@ bool StandInService::Stopping() const {
 
 void StandInService::Hang() {
   std::unique_lock lock(m_mutex);
-  m_release.wait(lock, [this] { return m_stopping; });
+  m_stopping_changed.wait(lock, [this] { return m_stopping; });
 }
 
 void StandInService::AnswerPhone(const httplib::Request& request, httplib::Response& response) {

@@ -97,7 +97,7 @@ class StandInService {
   PhoneBehaviour m_behaviour = PhoneBehaviour::kService;
   std::string m_behaviour_argument;
   bool m_stopping = false;
-  std::condition_variable m_release;
+  std::condition_variable m_stopping_changed;
   int m_phone_requests = 0;
   std::unique_ptr<httplib::Server> m_server;
   std::thread m_thread;
