@@ -1,8 +1,9 @@
 #include "status/strip_policy.hpp"
 
 #include <libsoup/soup.h>
-
 #include <strings.h>
+
+#include <utility>
 
 namespace veltrane {
 
@@ -99,7 +100,10 @@ void StripPolicy::OnDownloadStarted(WebKitNetworkSession*, WebKitDownload* downl
 
 void StripPolicy::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
   auto* policy = static_cast<StripPolicy*>(self);
-  if (event == WEBKIT_LOAD_STARTED) policy->m_load_unanswered = true;
+  if (event == WEBKIT_LOAD_STARTED) {
+    policy->m_load_unanswered = true;
+    policy->m_load_not_started.reset();
+  }
   if (event == WEBKIT_LOAD_COMMITTED || event == WEBKIT_LOAD_FINISHED) {
     policy->m_load_unanswered = false;
   }
@@ -139,10 +143,23 @@ void StripPolicy::OnWebProcessTerminated(WebKitWebView*,
   auto* policy = static_cast<StripPolicy*>(self);
   const bool unanswered = policy->m_load_unanswered;
   policy->m_load_unanswered = false;
+  // A load asked for just before WebKit heard that the process had ended went to the dead
+  // process and would be lost without a word. It never started there, so it sent nothing: ask
+  // once more. Its answer is what the strip owes, not a word about the process.
+  if (reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API && policy->m_load_not_started) {
+    policy->m_lost_load = std::exchange(policy->m_load_not_started, std::nullopt);
+    if (policy->m_repeat_source == 0) {
+      policy->m_repeat_source = g_idle_add(&StripPolicy::RepeatLostLoad, policy);
+    }
+    return;
+  }
+  // Whether it was on view yet or not, the page that took that much memory was a reply.
   // A web process ended by us makes way for a load that follows at once. One that ends by
   // itself during a load (WebKit ends it when a reply redirects to a local file) would leave
   // the earlier page's picture in the strip.
-  if (unanswered && reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API) {
+  if (reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT) {
+    policy->ShowNoticeSoon(Refusal::kOversized);
+  } else if (unanswered && reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API) {
     policy->ShowNoticeSoon(Refusal::kViewEnded);
   }
 }
@@ -163,7 +180,23 @@ gboolean StripPolicy::ShowPendingNotice(gpointer self) {
   return G_SOURCE_REMOVE;
 }
 
-void StripPolicy::DropPendingNotice() { m_pending_notice.reset(); }
+gboolean StripPolicy::RepeatLostLoad(gpointer self) {
+  auto* policy = static_cast<StripPolicy*>(self);
+  policy->m_repeat_source = 0;
+  if (policy->m_lost_load) {
+    const std::string address = std::move(*policy->m_lost_load);
+    policy->m_lost_load.reset();
+    webkit_web_view_load_uri(policy->m_view, address.c_str());
+  }
+  return G_SOURCE_REMOVE;
+}
+
+void StripPolicy::LoadAsked(const std::string& address) {
+  m_pending_notice.reset();
+  // A newer load takes the place of one still to be repeated.
+  m_lost_load.reset();
+  m_load_not_started = address;
+}
 
 StripPolicy::StripPolicy(WebKitWebView* view, WebKitNetworkSession* session)
     : m_view(view), m_session(session) {
@@ -184,6 +217,7 @@ StripPolicy::StripPolicy(WebKitWebView* view, WebKitNetworkSession* session)
 
 StripPolicy::~StripPolicy() {
   if (m_notice_source != 0) g_source_remove(m_notice_source);
+  if (m_repeat_source != 0) g_source_remove(m_repeat_source);
   if (m_unanswered_check != 0) g_source_remove(m_unanswered_check);
   for (const gulong id : m_view_handlers) g_signal_handler_disconnect(m_view, id);
   g_signal_handler_disconnect(m_session, m_download_id);

@@ -3,6 +3,7 @@
 #include <webkit/webkit.h>
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "status/refusal_notice.hpp"
@@ -21,8 +22,9 @@ class StripPolicy {
   StripPolicy(const StripPolicy&) = delete;
   StripPolicy& operator=(const StripPolicy&) = delete;
 
-  // A new load was asked for: a notice still waiting to be shown would cover it.
-  void DropPendingNotice();
+  // A new load of the address is being asked for: a notice still waiting to be shown would
+  // cover it. Until the load starts, a web process that crashes may have taken it with it.
+  void LoadAsked(const std::string& address);
 
  private:
   static gboolean OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
@@ -37,6 +39,7 @@ class StripPolicy {
                                      WebKitWebProcessTerminationReason reason, gpointer self);
   static gboolean CheckUnansweredLoad(gpointer self);
   static gboolean ShowPendingNotice(gpointer self);
+  static gboolean RepeatLostLoad(gpointer self);
   // Shown once the signal that refused has returned: WebKit does not take a new load from
   // inside its own policy decision.
   void ShowNoticeSoon(Refusal refusal);
@@ -44,6 +47,11 @@ class StripPolicy {
   WebKitWebView* m_view;
   WebKitNetworkSession* m_session;
   std::optional<Refusal> m_pending_notice;
+  // Asked for and not started yet; the address of a call carries the password, so it is kept
+  // no longer than that.
+  std::optional<std::string> m_load_not_started;
+  std::optional<std::string> m_lost_load;
+  guint m_repeat_source = 0;
   guint m_notice_source = 0;
   // A load has started and neither a page, a failure nor a notice has answered it yet.
   bool m_load_unanswered = false;

@@ -10,6 +10,9 @@ namespace {
 // A reply of one line arrives in well under this.
 constexpr auto kStuckAfter = std::chrono::seconds(2);
 
+// A web process showing one line of reply holds about 30 MB of its own.
+constexpr guint kWebProcessMemoryLimitMegabytes = 1024;
+
 // A page that starts a view transition makes WebKit composite even under the NEVER policy, and
 // with GDK's GL or WebKit's DMA-BUF renderer off (as the program starts them) WebKit has
 // nowhere to show that and the program ends. A line of text needs no transitions.
@@ -37,15 +40,31 @@ GObjectPtr<WebKitSettings> StripSettings() {
   return settings;
 }
 
+// A reply that declares no length cannot be refused for its size before it arrives, and laying
+// out a 50 MB page of lines took the web process past 4 GB, which it then kept. WebKit ends a
+// web process that has grown past this bound (it looks once a second, between tasks, so a page
+// laid out in one long task is ended once that is done), and the strip then says that the
+// reply was too large.
+GObjectPtr<WebKitWebContext> StripContext() {
+  const std::unique_ptr<WebKitMemoryPressureSettings,
+                        decltype(&webkit_memory_pressure_settings_free)>
+      memory(webkit_memory_pressure_settings_new(), &webkit_memory_pressure_settings_free);
+  webkit_memory_pressure_settings_set_memory_limit(memory.get(), kWebProcessMemoryLimitMegabytes);
+  webkit_memory_pressure_settings_set_kill_threshold(memory.get(), 1.0);
+  webkit_memory_pressure_settings_set_poll_interval(memory.get(), 1.0);
+  return GObjectPtr<WebKitWebContext>(WEBKIT_WEB_CONTEXT(
+      g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "memory-pressure-settings", memory.get(), nullptr)));
+}
+
 }  // namespace
 
 WebViewHolder::WebViewHolder()
     // Memory-only: the call address carries the password, and nothing may reach the disk.
-    : m_session(webkit_network_session_new_ephemeral()) {
+    : m_session(webkit_network_session_new_ephemeral()), m_context(StripContext()) {
   const auto settings = StripSettings();
-  m_view = AdoptNew(WEBKIT_WEB_VIEW(g_object_new(
-      WEBKIT_TYPE_WEB_VIEW, "network-session", m_session.get(), "settings", settings.get(),
-      nullptr)));
+  m_view = AdoptNew(WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session",
+                                                 m_session.get(), "web-context", m_context.get(),
+                                                 "settings", settings.get(), nullptr)));
   m_widget = Glib::wrap(GTK_WIDGET(m_view.get()));
   m_policy = std::make_unique<StripPolicy>(m_view.get(), m_session.get());
 }
@@ -59,7 +78,7 @@ void WebViewHolder::LoadUri(const std::string& address) {
     webkit_web_view_terminate_web_process(m_view.get());
   }
   m_load_started = now;
-  m_policy->DropPendingNotice();
+  m_policy->LoadAsked(address);
   webkit_web_view_load_uri(m_view.get(), address.c_str());
 }
 

@@ -12,7 +12,8 @@
 
 namespace veltrane {
 
-// Owns the one WebKitWebView of the window and the memory-only session behind it.
+// Owns the one WebKitWebView of the window, the memory-only session behind it and the context
+// whose web processes it uses.
 class WebViewHolder {
  public:
   WebViewHolder();
@@ -25,6 +26,7 @@ class WebViewHolder {
 
  private:
   GObjectPtr<WebKitNetworkSession> m_session;
+  GObjectPtr<WebKitWebContext> m_context;
   GObjectPtr<WebKitWebView> m_view;
   Gtk::Widget* m_widget = nullptr;  // gtkmm's wrapper; lives as long as m_view
   std::unique_ptr<StripPolicy> m_policy;  // let go of first: it disconnects from the view

@@ -43,7 +43,7 @@ class Form1Fixture : public ::testing::Test {
       return form->get_mapped() && form->get_child()->get_width() == 308 &&
              Control("WebBrowser1").get_width() > 0 && Control("Label6").get_width() > 0;
     }));
-    Settle();
+    ASSERT_TRUE(WaitForNextFrame(GTK_WIDGET(form->gobj()))) << "the window never drew";
   }
   void TearDown() override {
     if (form) form->destroy();

@@ -191,8 +191,11 @@ TEST_F(AccessibilityE2E, ABlindUserRegistersAndCalls) {
   program->Key("Tab");
   program->Type("02088886666");
   program->Key("Tab");
-  ASSERT_EQ(Focused().role, "password text");
+  ASSERT_TRUE(PollUntil([&] { return Focused().role == "password text"; }, 5s)) << Focused().role;
   program->Type(password[1]);
+  // Keys are taken in order: once the focus has left the field, what was typed into it is in.
+  program->Key("Tab");
+  ASSERT_TRUE(PollUntil([&] { return Focused().role != "password text"; }, 5s));
   // What GTK hands an AT-SPI client that reads the password field (a measurement: the value
   // itself is not printed).
   const std::string exposed = at.TextOf(program->pid(), "password text", "注册密码：");

@@ -68,6 +68,19 @@ class HardeningE2E : public ProgramE2E {
     return total;
   }
 
+  // The web process gives back what pages took within seconds, not at once: waits until the
+  // tree is back under the bound, and returns what it holds then.
+  long DirtyKilobytesOnceUnder(long bound, std::chrono::milliseconds timeout) {
+    long total = 0;
+    PollUntil(
+        [&] {
+          total = DirtyKilobytesWithTheWebProcess();
+          return total < bound;
+        },
+        timeout, 500ms);
+    return total;
+  }
+
   void PrintMemoryOfTheTree() {
     for (const pid_t pid : program->Tree()) {
       std::printf("  %s: %ld kB\n", ProcessName(pid).c_str(), PrivateDirtyKilobytes({pid}));
@@ -92,17 +105,18 @@ TEST_F(HardeningE2E, AKilledWebProcessIsReplacedByTheNextPress) {
   const std::vector<pid_t> web = WebProcesses();
   ASSERT_FALSE(web.empty());
   for (const pid_t pid : web) kill(pid, SIGKILL);
-  std::this_thread::sleep_for(1s);
-  ASSERT_TRUE(program->Running());
+  // Pressed at once: the program may not have heard of the end yet, and the press must not go
+  // down with the process.
+  ExpectDialStillWorks();
+  ASSERT_TRUE(WaitUntilGone(web, 10s));
   ExpectDialStillWorks();
 }
 
 TEST_F(HardeningE2E, AServiceThatIsDownShowsTheErrorPageUntilItIsBack) {
   service->Stop();
   Dial();
-  std::this_thread::sleep_for(2s);
+  EXPECT_TRUE(StripLoses(kAnnouncement)) << "the failed load left the old page up";
   EXPECT_TRUE(program->Running());
-  EXPECT_FALSE(StripShows(kAnnouncement, 1s)) << "the failed load left the old page up";
 
   service = std::make_unique<StandInService>();
   service->SetLog({});
@@ -119,9 +133,10 @@ TEST_F(HardeningE2E, AHungServiceBlocksNeitherTheWindowNorTheNextPressNorQuittin
   EXPECT_NE(PhoneRequests().back().find("&master=123&"), std::string::npos);
 
   service->SetPhoneBehaviour(PhoneBehaviour::kHang);
+  const std::size_t before = PhoneRequests().size();
   Dial();
+  ASSERT_TRUE(service->WaitForRequest("/phone/", 10s, nullptr, before));
   const std::vector<pid_t> helpers = program->Descendants();
-  std::this_thread::sleep_for(500ms);
   program->Click(kCommand3.x, kCommand3.y);
   EXPECT_EQ(program->WaitForExit(5s), std::optional<int>(0));
   WaitUntilGone(helpers, 10s);
@@ -143,21 +158,29 @@ class HugeReplyE2E : public HardeningE2E,
 
 TEST_P(HugeReplyE2E, KeepsTheWindowAnsweringAndItsMemoryIsGivenBack) {
   ExpectDialStillWorks();
-  std::this_thread::sleep_for(2s);
   const long before = DirtyKilobytesWithTheWebProcess();
 
   service->SetPhoneBehaviour(GetParam());
   Dial();
   ASSERT_TRUE(service->WaitForRequest("/phone/", 10s));
   TypeInto(kText3, "789");
-  std::this_thread::sleep_for(10s);
-  const long during = PrivateDirtyKilobytes(program->Tree());
+  // Refused for the length it declares, or for the memory it takes while it is laid out.
+  long during = 0;
+  EXPECT_TRUE(PollUntil(
+      [&] {
+        during = std::max(during, PrivateDirtyKilobytes(program->Tree()));
+        return program->Shoot("strip").Count(kStripLeft, kStripTop, kStripRight, kStripBottom,
+                                             RgbFromHex(kNoticeBackground), 40) > kStripPixels / 2;
+      },
+      60s, 200ms))
+      << "no notice in place of the page";
   ExpectDialStillWorks();
   EXPECT_NE(PhoneRequests().back().find("&target=789"), std::string::npos);
-  std::this_thread::sleep_for(5s);
-  const long after = DirtyKilobytesWithTheWebProcess();
-  std::printf("dirty private memory before %ld kB, during the 50 MB page %ld kB, after the next load %ld kB\n",
-              before, during, after);
+  const long after = DirtyKilobytesOnceUnder(before + 30 * 1024, 20s);
+  std::printf(
+      "dirty private memory before %ld kB, at most during the 50 MB page %ld kB, after the next "
+      "load %ld kB\n",
+      before, during, after);
   PrintMemoryOfTheTree();
   EXPECT_LT(after, before + 30 * 1024) << "memory was not given back";
 }
@@ -198,8 +221,10 @@ TEST_F(HardeningE2E, NoNewWindowOpens) {
   service->SetPhoneBehaviour(PhoneBehaviour::kWindowOpen);
   Dial();
   EXPECT_EQ(Reported("open"), "true") << "window.open returned a window";
-  std::this_thread::sleep_for(2s);
-  EXPECT_FALSE(service->WaitForRequest("/opened", 0ms));
+  ASSERT_FALSE(Reported("followed").empty()) << "the page did not follow its link";
+  // Nothing is left to wait for once both were refused; a window that opened all the same would
+  // ask for its page well within this.
+  EXPECT_FALSE(service->WaitForRequest("/opened", 2s));
   EXPECT_EQ(VisibleNamedWindows(display.name()), 1);
   EXPECT_TRUE(program->Running());
 }
@@ -226,9 +251,13 @@ TEST_F(LocalFileE2E, NeitherARedirectNorAScriptShowsALocalFileOrAnotherScheme) {
            {PhoneBehaviour::kRedirectToFile, "file:///etc/passwd"},
            {PhoneBehaviour::kScriptToFile, address},
            {PhoneBehaviour::kRedirectToData, ""}}) {
+    ExpectDialStillWorks();
     service->SetPhoneBehaviour(behaviour, argument);
     Dial();
-    std::this_thread::sleep_for(2s);
+    // The press's own answer takes the earlier reply's place: a notice, WebKit's error page or
+    // the page whose script was stopped. A page that was followed all the same would show at
+    // once after it.
+    EXPECT_TRUE(StripLoses(kRefused)) << "the earlier reply stands for " << argument;
     EXPECT_FALSE(StripShows(kMagenta, 1s, 1)) << "followed to " << argument;
     EXPECT_TRUE(program->Running());
   }
@@ -265,8 +294,7 @@ TEST_P(RefusalE2E, ANoticeTakesThePlaceOfTheEarlierReply) {
   service->SetPhoneBehaviour(GetParam().behaviour, GetParam().argument);
   Dial();
   ASSERT_TRUE(service->WaitForRequest("/phone/", 10s, nullptr, before));
-  const int strip_pixels = (kStripRight - kStripLeft) * (kStripBottom - kStripTop);
-  EXPECT_TRUE(StripShows(RgbFromHex(kNoticeBackground), 15s, strip_pixels / 2))
+  EXPECT_TRUE(StripShows(RgbFromHex(kNoticeBackground), 15s, kStripPixels / 2))
       << "no notice in the strip";
   const Screenshot shot = program->Shoot(std::string("refusal-") + GetParam().name);
   EXPECT_EQ(shot.Count(kStripLeft, kStripTop, kStripRight, kStripBottom, kRefused, 40), 0)
@@ -326,14 +354,7 @@ TEST_F(HardeningE2E, FiveHundredPressesLeaveTheLastReplyShownAndNoMemoryBehind) 
   EXPECT_GT(last, 50);
   const Rgb expected = RgbFromHex(standin::NumberedColour(last));
   EXPECT_TRUE(StripShows(expected, 10s, 5000)) << "the last of " << last << " replies is not shown";
-  // The web process gives back what the pages took within seconds, not at once.
-  long after = 0;
-  PollUntil(
-      [&] {
-        after = DirtyKilobytesWithTheWebProcess();
-        return after < before + 20 * 1024;
-      },
-      15s, 500ms);
+  const long after = DirtyKilobytesOnceUnder(before + 20 * 1024, 15s);
   std::printf("%d requests; dirty private memory before %ld kB, after %ld kB\n", last, before, after);
   PrintMemoryOfTheTree();
   EXPECT_LT(after, before + 20 * 1024);
@@ -414,11 +435,13 @@ TEST_F(FreshHomeE2E, ThePasswordNeverReachesTheDiskOrTheOutput) {
   TypeInto(kText3, "02088886666");
   Dial();
   ASSERT_TRUE(StripShows(kRinging));
+  const std::size_t calls = PhoneRequests().size();
   Dial();
-  std::this_thread::sleep_for(1s);
+  ASSERT_TRUE(service->WaitForRequest("/phone/", 10s, nullptr, calls));
+  const std::vector<pid_t> helpers = program->Descendants();
   program->Click(kCommand3.x, kCommand3.y);
   ASSERT_EQ(program->WaitForExit(10s), std::optional<int>(0));
-  std::this_thread::sleep_for(1s);
+  ASSERT_TRUE(WaitUntilGone(helpers, 10s)) << "a helper outlived the program";
 
   const std::vector<std::string> secrets{password, password_head + "%23" + password_tail,
                                          "userid=" + account + "&password"};

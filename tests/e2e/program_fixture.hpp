@@ -8,7 +8,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "desktop_driver.hpp"
@@ -58,6 +57,16 @@ class ProgramE2E : public ::testing::Test {
           const Screenshot shot = program->Shoot("strip");
           return shot.Count(kStripLeft, kStripTop, kStripRight, kStripBottom, colour, 40) >=
                  at_least;
+        },
+        timeout, 200ms);
+  }
+
+  // Waits until no pixel of the strip has the colour any more.
+  bool StripLoses(Rgb colour, std::chrono::milliseconds timeout = 15s) {
+    return PollUntil(
+        [&] {
+          const Screenshot shot = program->Shoot("strip");
+          return shot.Count(kStripLeft, kStripTop, kStripRight, kStripBottom, colour, 40) == 0;
         },
         timeout, 200ms);
   }

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <thread>
 
 #include "program_fixture.hpp"
 
@@ -95,8 +94,11 @@ TEST_F(ProgramE2E, EnterAndEscapeInAFieldPressNoButton) {
     TypeInto(field, "5");
     program->Key("Return Escape KP_Enter");
   }
-  std::this_thread::sleep_for(1s);
-  EXPECT_TRUE(PhoneRequests().empty());
+  // The window takes input in order: once 刷新's request arrives, the keys before it were
+  // handled, and a call they had made would have gone out before it.
+  program->Click(kCommand1.x, kCommand1.y);
+  ASSERT_TRUE(service->WaitForRequest("/phone/?op=reg", 10s));
+  EXPECT_EQ(PhoneRequests().size(), 1u) << PhoneRequests().front();
   EXPECT_TRUE(program->Running());
 }
 
@@ -127,10 +129,8 @@ std::vector<std::string> BrowserStarts() {
 }
 
 TEST_F(ProgramE2E, EachClickOnTheLinkStartsTheBrowserOnceWithTheAddressAlone) {
+  // The invitation text is no link: clicked first, it would start the browser before the link.
   program->Click(kLabel5.x, kLabel5.y);
-  std::this_thread::sleep_for(1s);
-  EXPECT_TRUE(BrowserStarts().empty()) << "the invitation text is not a link";
-
   program->Click(kLabel6.x, kLabel6.y);
   program->Click(kLabel6.x, kLabel6.y + 3);
   PollUntil([] { return BrowserStarts().size() >= 2; }, 10s);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <glib.h>
+#include <gtk/gtk.h>
 
 #include <chrono>
 #include <functional>
@@ -19,9 +20,19 @@ inline bool WaitUntil(const std::function<bool()>& condition,
   return true;
 }
 
-// Lets pending layout and drawing happen.
-inline void Settle(std::chrono::milliseconds span = std::chrono::milliseconds(100)) {
-  WaitUntil([] { return false; }, span);
+// Waits until the widget's window has drawn a frame that began after this call, so that what
+// the layout placed has been painted.
+inline bool WaitForNextFrame(GtkWidget* widget,
+                             std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+  GdkFrameClock* clock = gtk_widget_get_frame_clock(widget);
+  if (clock == nullptr) return false;
+  bool painted = false;
+  const gulong handler = g_signal_connect_swapped(
+      clock, "after-paint", G_CALLBACK(+[](bool* flag) { *flag = true; }), &painted);
+  gtk_widget_queue_draw(widget);
+  const bool drawn = WaitUntil([&] { return painted; }, timeout);
+  g_signal_handler_disconnect(clock, handler);
+  return drawn;
 }
 
 }  // namespace veltrane::testing

@@ -515,18 +515,11 @@ std::string ProgramUnderTest::Xdo(const std::string& arguments) const {
 void ProgramUnderTest::Click(int x, int y) {
   Xdo("mousemove --window " + m_window + " " + std::to_string(x) + " " + std::to_string(y) +
       " click 1");
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
 }
 
-void ProgramUnderTest::Type(const std::string& text) {
-  Xdo("type --delay 40 -- '" + text + "'");
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-}
+void ProgramUnderTest::Type(const std::string& text) { Xdo("type --delay 40 -- '" + text + "'"); }
 
-void ProgramUnderTest::Key(const std::string& keys) {
-  Xdo("key --delay 60 " + keys);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-}
+void ProgramUnderTest::Key(const std::string& keys) { Xdo("key --delay 60 " + keys); }
 
 void ProgramUnderTest::CloseFromTitleBar() {
   Display* x = XOpenDisplay(m_display.c_str());

@@ -124,7 +124,8 @@ class ProgramUnderTest {
   // The program and every process below it.
   std::vector<pid_t> Tree() const;
 
-  // Real X input relative to the window's client area.
+  // Real X input relative to the window's client area. Each returns once the X server holds
+  // the input; the program takes it in order, so a test waits on what the input brings about.
   void Click(int x, int y);
   void Type(const std::string& text);
   void Key(const std::string& keys);
@@ -176,5 +177,6 @@ inline constexpr Point kCommand1{244, 20}, kCommand2{244, 52}, kCommand3{244, 84
 inline constexpr Point kLabel5{60, 171}, kLabel6{252, 172};
 // The status strip: [16, 281) × [120, 145).
 inline constexpr int kStripLeft = 16, kStripTop = 120, kStripRight = 281, kStripBottom = 145;
+inline constexpr int kStripPixels = (kStripRight - kStripLeft) * (kStripBottom - kStripTop);
 
 }  // namespace veltrane::e2e

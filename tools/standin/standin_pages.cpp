@@ -108,6 +108,7 @@ std::string WindowOpenPage() {
       "<a id=\"away\" target=\"_blank\" href=\"/opened?how=link\">away</a><script>"
       "report('open', window.open('/opened?how=script') === null);"
       "document.getElementById('away').click();"
+      "report('followed', 'yes');"
       "</script>");
 }
 
