@@ -153,13 +153,16 @@ void StripPolicy::OnWebProcessTerminated(WebKitWebView*,
     }
     return;
   }
-  // Whether it was on view yet or not, the page that took that much memory was a reply.
+  // Whether it was on view yet or not, a page that took the web process past the strip's
+  // memory limit was a reply too large to show.
+  if (reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT) {
+    policy->ShowNoticeSoon(Refusal::kOversized);
+    return;
+  }
   // A web process ended by us makes way for a load that follows at once. One that ends by
   // itself during a load (WebKit ends it when a reply redirects to a local file) would leave
   // the earlier page's picture in the strip.
-  if (reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT) {
-    policy->ShowNoticeSoon(Refusal::kOversized);
-  } else if (unanswered && reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API) {
+  if (unanswered && reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API) {
     policy->ShowNoticeSoon(Refusal::kViewEnded);
   }
 }
@@ -183,10 +186,8 @@ gboolean StripPolicy::ShowPendingNotice(gpointer self) {
 gboolean StripPolicy::RepeatLostLoad(gpointer self) {
   auto* policy = static_cast<StripPolicy*>(self);
   policy->m_repeat_source = 0;
-  if (policy->m_lost_load) {
-    const std::string address = std::move(*policy->m_lost_load);
-    policy->m_lost_load.reset();
-    webkit_web_view_load_uri(policy->m_view, address.c_str());
+  if (const auto address = std::exchange(policy->m_lost_load, std::nullopt)) {
+    webkit_web_view_load_uri(policy->m_view, address->c_str());
   }
   return G_SOURCE_REMOVE;
 }

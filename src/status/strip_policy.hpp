@@ -50,6 +50,7 @@ class StripPolicy {
   // Asked for and not started yet; the address of a call carries the password, so it is kept
   // no longer than that.
   std::optional<std::string> m_load_not_started;
+  // Gone down with a web process before it started; asked for again from the main loop.
   std::optional<std::string> m_lost_load;
   guint m_repeat_source = 0;
   guint m_notice_source = 0;
