@@ -42,16 +42,17 @@ GObjectPtr<WebKitSettings> StripSettings() {
 
 // A reply that declares no length cannot be refused for its size before it arrives, and laying
 // out a 50 MB page of lines took the web process past 4 GB, which it then kept. WebKit ends a
-// web process that has grown past this bound (it looks once a second, between tasks, so a page
-// laid out in one long task is ended once that is done), and the strip then says that the
-// reply was too large.
+// web process that has grown past this bound, and the strip then says that the reply was too
+// large. It looks every 30 seconds, between tasks, as it does by default: each look costs the
+// web process 7 to 17 ms of processor time, which a window that mostly waits should not spend
+// every second.
 GObjectPtr<WebKitWebContext> StripContext() {
   const std::unique_ptr<WebKitMemoryPressureSettings,
                         decltype(&webkit_memory_pressure_settings_free)>
       memory(webkit_memory_pressure_settings_new(), &webkit_memory_pressure_settings_free);
   webkit_memory_pressure_settings_set_memory_limit(memory.get(), kWebProcessMemoryLimitMegabytes);
   webkit_memory_pressure_settings_set_kill_threshold(memory.get(), 1.0);
-  webkit_memory_pressure_settings_set_poll_interval(memory.get(), 1.0);
+  webkit_memory_pressure_settings_set_poll_interval(memory.get(), 30.0);
   return GObjectPtr<WebKitWebContext>(WEBKIT_WEB_CONTEXT(
       g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "memory-pressure-settings", memory.get(), nullptr)));
 }

@@ -172,7 +172,7 @@ TEST_P(HugeReplyE2E, KeepsTheWindowAnsweringAndItsMemoryIsGivenBack) {
         return program->Shoot("strip").Count(kStripLeft, kStripTop, kStripRight, kStripBottom,
                                              RgbFromHex(kNoticeBackground), 40) > kStripPixels / 2;
       },
-      60s, 200ms))
+      90s, 200ms))
       << "no notice in place of the page";
   ExpectDialStillWorks();
   EXPECT_NE(PhoneRequests().back().find("&target=789"), std::string::npos);
