@@ -52,13 +52,6 @@ gboolean OnPermissionRequest(WebKitWebView*, WebKitPermissionRequest* request, g
   return TRUE;
 }
 
-// A page that keeps the web process from answering is ended; the next load starts a new one.
-void OnResponsivenessChanged(WebKitWebView* view, GParamSpec*, gpointer) {
-  if (!webkit_web_view_get_is_web_process_responsive(view)) {
-    webkit_web_view_terminate_web_process(view);
-  }
-}
-
 }  // namespace
 
 gboolean StripPolicy::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
@@ -137,6 +130,17 @@ gboolean StripPolicy::CheckUnansweredLoad(gpointer self) {
   return G_SOURCE_REMOVE;
 }
 
+// A page that keeps the web process from answering is ended. WebKit finds that out when a new
+// load goes unanswered, and that load, which the stuck process never started, is asked for
+// again in a fresh one.
+void StripPolicy::OnResponsivenessChanged(WebKitWebView* view, GParamSpec*, gpointer self) {
+  if (webkit_web_view_get_is_web_process_responsive(view)) return;
+  auto* policy = static_cast<StripPolicy*>(self);
+  const auto waiting = std::exchange(policy->m_load_not_started, std::nullopt);
+  webkit_web_view_terminate_web_process(view);
+  if (waiting) webkit_web_view_load_uri(view, waiting->c_str());
+}
+
 void StripPolicy::OnWebProcessTerminated(WebKitWebView*,
                                          WebKitWebProcessTerminationReason reason,
                                          gpointer self) {
@@ -210,7 +214,7 @@ StripPolicy::StripPolicy(WebKitWebView* view, WebKitNetworkSession* session)
   on_view("notify::is-loading", G_CALLBACK(OnLoadingChanged), this);
   on_view("web-process-terminated", G_CALLBACK(OnWebProcessTerminated), this);
   on_view("script-dialog", G_CALLBACK(OnScriptDialog), nullptr);
-  on_view("notify::is-web-process-responsive", G_CALLBACK(OnResponsivenessChanged), nullptr);
+  on_view("notify::is-web-process-responsive", G_CALLBACK(OnResponsivenessChanged), this);
   on_view("permission-request", G_CALLBACK(OnPermissionRequest), nullptr);
   m_download_id =
       g_signal_connect(session, "download-started", G_CALLBACK(OnDownloadStarted), this);

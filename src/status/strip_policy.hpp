@@ -35,6 +35,7 @@ class StripPolicy {
   static gboolean OnLoadFailed(WebKitWebView* view, WebKitLoadEvent event, gchar* address,
                                GError* error, gpointer self);
   static void OnLoadingChanged(WebKitWebView* view, GParamSpec* property, gpointer self);
+  static void OnResponsivenessChanged(WebKitWebView* view, GParamSpec* property, gpointer self);
   static void OnWebProcessTerminated(WebKitWebView* view,
                                      WebKitWebProcessTerminationReason reason, gpointer self);
   static gboolean CheckUnansweredLoad(gpointer self);

@@ -1,6 +1,7 @@
 // The built program through faults and hostile replies: a killed web process, a service that is
 // down, hangs, trickles or sends 50 MB, pages that open dialogs, windows, local files, downloads
-// and permission prompts, many presses, odd input, and the password's way to the disk.
+// and permission prompts, a script that never ends, many presses, odd input, and the password's
+// way to the disk.
 
 #include <glib.h>
 #include <gtest/gtest.h>
@@ -215,6 +216,17 @@ TEST_F(HardeningE2E, APageThatStartsViewTransitionsLeavesTheProgramRunning) {
   std::printf("view transitions that ran: %s\n", transitions.c_str());
   EXPECT_FALSE(transitions.empty()) << "the page did not run to its end";
   ExpectDialStillWorks();
+}
+
+// The next press has to get past a web process that no longer answers.
+TEST_F(HardeningE2E, AReplyWhoseScriptRunsForEverLeavesTheNextPressWorking) {
+  service->SetPhoneBehaviour(PhoneBehaviour::kEndlessScript);
+  Dial();
+  ASSERT_TRUE(StripShows(RgbFromHex(standin::kEndlessScriptColour)))
+      << "the busy page was never drawn";
+  ExpectDialStillWorks();
+  ExpectDialStillWorks();
+  EXPECT_EQ(PhoneRequests().size(), 3u) << "each press is sent once";
 }
 
 TEST_F(HardeningE2E, NoNewWindowOpens) {

@@ -87,6 +87,15 @@ std::string DialogsPage() {
       "</script>");
 }
 
+std::string EndlessScriptPage() {
+  // Two frames on, so that the page has been drawn before its script takes the process.
+  return std::string("<body style=\"margin:0;background:") + kEndlessScriptColour +
+         ";height:2000px\"></body><script>"
+         "requestAnimationFrame(function () { requestAnimationFrame(function () {"
+         "  for (;;) {}"
+         "}); });</script>";
+}
+
 std::string ViewTransitionsPage() {
   return ScriptPage(
       "<p id=\"count\" style=\"will-change:transform\">0</p><script>"

@@ -25,6 +25,9 @@ std::string WindowOpenPage();
 std::string ScriptNavigationPage(const std::string& address);
 std::string PermissionsPage();
 std::string ViewTransitionsPage();
+// Drawn in this colour before its script takes the web process for ever.
+std::string EndlessScriptPage();
+inline constexpr const char* kEndlessScriptColour = "#40a040";
 // Follows a link with the download attribute to /marker, which serves DownloadMarker(), a text
 // of this process's own.
 std::string ScriptDownloadPage();

@@ -234,6 +234,8 @@ void StandInService::AnswerPhone(const httplib::Request& request, httplib::Respo
       return response.set_content(PermissionsPage(), kHtml);
     case PhoneBehaviour::kViewTransitions:
       return response.set_content(ViewTransitionsPage(), kHtml);
+    case PhoneBehaviour::kEndlessScript:
+      return response.set_content(EndlessScriptPage(), kHtml);
   }
 }
 

@@ -31,22 +31,23 @@ enum class Announcement {
 
 // How /phone/ answers; the tests switch it to provoke the faults the program must survive.
 enum class PhoneBehaviour {
-  kService,         // the stand-in service proper
-  kNumbered,        // a page whose colour encodes the request's number (1, 2, ...)
-  kHang,            // accepts and never answers, until the stand-in stops
-  kTrickle,         // a small page, one byte at a time
-  kHuge,            // a 50 MB page, its length declared
-  kHugeChunked,     // a 50 MB page sent in chunks, with no length given beforehand
-  kAlert,           // calls alert, confirm and prompt and reports what they returned
-  kWindowOpen,      // window.open and a target=_blank click
-  kRedirectToFile,  // 302 to the file:// address given as the argument
-  kScriptToFile,    // location.href = the file:// address given as the argument
-  kRedirectToData,  // 302 to a data: page
-  kAttachment,      // Content-Disposition: attachment
-  kScriptDownload,  // a page whose script follows an <a download> link to the marker
-  kUnsupportedType, // a reply of a type that no browser shows
-  kPermissions,     // asks for location, camera, microphone and notifications
-  kViewTransitions, // starts view transitions and reports how many ran, or "none"
+  kService,          // the stand-in service proper
+  kNumbered,         // a page whose colour encodes the request's number (1, 2, ...)
+  kHang,             // accepts and never answers, until the stand-in stops
+  kTrickle,          // a small page, one byte at a time
+  kHuge,             // a 50 MB page, its length declared
+  kHugeChunked,      // a 50 MB page sent in chunks, with no length given beforehand
+  kAlert,            // calls alert, confirm and prompt and reports what they returned
+  kWindowOpen,       // window.open and a target=_blank click
+  kRedirectToFile,   // 302 to the file:// address given as the argument
+  kScriptToFile,     // location.href = the file:// address given as the argument
+  kRedirectToData,   // 302 to a data: page
+  kAttachment,       // Content-Disposition: attachment
+  kScriptDownload,   // a page whose script follows an <a download> link to the marker
+  kUnsupportedType,  // a reply of a type that no browser shows
+  kPermissions,      // asks for location, camera, microphone and notifications
+  kViewTransitions,  // starts view transitions and reports how many ran, or "none"
+  kEndlessScript,    // a page whose script, once the page is shown, runs for ever
 };
 
 struct Options {
