@@ -135,10 +135,8 @@ gboolean StripPolicy::CheckUnansweredLoad(gpointer self) {
 // again in a fresh one.
 void StripPolicy::OnResponsivenessChanged(WebKitWebView* view, GParamSpec*, gpointer self) {
   if (webkit_web_view_get_is_web_process_responsive(view)) return;
-  auto* policy = static_cast<StripPolicy*>(self);
-  const auto waiting = std::exchange(policy->m_load_not_started, std::nullopt);
+  static_cast<StripPolicy*>(self)->RepeatLoadNotStartedSoon();
   webkit_web_view_terminate_web_process(view);
-  if (waiting) webkit_web_view_load_uri(view, waiting->c_str());
 }
 
 void StripPolicy::OnWebProcessTerminated(WebKitWebView*,
@@ -148,13 +146,10 @@ void StripPolicy::OnWebProcessTerminated(WebKitWebView*,
   const bool unanswered = policy->m_load_unanswered;
   policy->m_load_unanswered = false;
   // A load asked for just before WebKit heard that the process had ended went to the dead
-  // process and would be lost without a word. It never started there, so it sent nothing: ask
-  // once more. Its answer is what the strip owes, not a word about the process.
+  // process and would be lost without a word. Its answer is what the strip owes, not a word
+  // about the process.
   if (reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API && policy->m_load_not_started) {
-    policy->m_lost_load = std::exchange(policy->m_load_not_started, std::nullopt);
-    if (policy->m_repeat_source == 0) {
-      policy->m_repeat_source = g_idle_add(&StripPolicy::RepeatLostLoad, policy);
-    }
+    policy->RepeatLoadNotStartedSoon();
     return;
   }
   // Whether it was on view yet or not, a page that took the web process past the strip's
@@ -185,6 +180,15 @@ gboolean StripPolicy::ShowPendingNotice(gpointer self) {
     webkit_web_view_load_html(policy->m_view, page.c_str(), nullptr);
   }
   return G_SOURCE_REMOVE;
+}
+
+void StripPolicy::RepeatLoadNotStartedSoon() {
+  // It never started in the process that is going, so it sent nothing: asking once more sends
+  // it once.
+  m_lost_load = std::exchange(m_load_not_started, std::nullopt);
+  if (m_lost_load && m_repeat_source == 0) {
+    m_repeat_source = g_idle_add(&StripPolicy::RepeatLostLoad, this);
+  }
 }
 
 gboolean StripPolicy::RepeatLostLoad(gpointer self) {

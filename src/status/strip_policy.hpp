@@ -44,6 +44,9 @@ class StripPolicy {
   // Shown once the signal that refused has returned: WebKit does not take a new load from
   // inside its own policy decision.
   void ShowNoticeSoon(Refusal refusal);
+  // The load asked for and not started yet, if any, is asked for again from the main loop, in
+  // the web process that replaces the one going.
+  void RepeatLoadNotStartedSoon();
 
   WebKitWebView* m_view;
   WebKitNetworkSession* m_session;

@@ -170,8 +170,7 @@ TEST_P(HugeReplyE2E, KeepsTheWindowAnsweringAndItsMemoryIsGivenBack) {
   EXPECT_TRUE(PollUntil(
       [&] {
         during = std::max(during, PrivateDirtyKilobytes(program->Tree()));
-        return program->Shoot("strip").Count(kStripLeft, kStripTop, kStripRight, kStripBottom,
-                                             RgbFromHex(kNoticeBackground), 40) > kStripPixels / 2;
+        return StripPixelsOf(RgbFromHex(kNoticeBackground)) > kStripPixels / 2;
       },
       90s, 200ms))
       << "no notice in place of the page";

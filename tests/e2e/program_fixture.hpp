@@ -50,25 +50,20 @@ class ProgramE2E : public ::testing::Test {
     if (service) service->Stop();
   }
 
+  // How many pixels of the strip have the colour now.
+  int StripPixelsOf(Rgb colour) {
+    return program->Shoot("strip").Count(kStripLeft, kStripTop, kStripRight, kStripBottom, colour,
+                                         40);
+  }
+
   // Waits until the strip shows at least a few pixels of the colour.
   bool StripShows(Rgb colour, std::chrono::milliseconds timeout = 15s, int at_least = 20) {
-    return PollUntil(
-        [&] {
-          const Screenshot shot = program->Shoot("strip");
-          return shot.Count(kStripLeft, kStripTop, kStripRight, kStripBottom, colour, 40) >=
-                 at_least;
-        },
-        timeout, 200ms);
+    return PollUntil([&] { return StripPixelsOf(colour) >= at_least; }, timeout, 200ms);
   }
 
   // Waits until no pixel of the strip has the colour any more.
   bool StripLoses(Rgb colour, std::chrono::milliseconds timeout = 15s) {
-    return PollUntil(
-        [&] {
-          const Screenshot shot = program->Shoot("strip");
-          return shot.Count(kStripLeft, kStripTop, kStripRight, kStripBottom, colour, 40) == 0;
-        },
-        timeout, 200ms);
+    return PollUntil([&] { return StripPixelsOf(colour) == 0; }, timeout, 200ms);
   }
 
   std::vector<std::string> PhoneRequests() {
