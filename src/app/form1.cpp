@@ -18,8 +18,8 @@ constexpr int kButtonWidth = 855, kButtonHeight = 375;
 constexpr int kHiddenLeft = 120, kHiddenWidth = 1695, kHiddenHeight = 270;
 }  // namespace
 
-Form1::Form1(Settings settings, std::unique_ptr<RandomFraction> random,
-             std::function<void()> quit, std::vector<std::string> environment_for_children)
+Form1::Form1(Settings settings, std::unique_ptr<RandomFraction> random, std::function<void()> quit,
+             std::vector<std::string> environment_for_children)
     : m_settings(std::move(settings)),
       m_random(std::move(random)),
       m_quit(std::move(quit)),
@@ -40,13 +40,13 @@ Form1::Form1(Settings settings, std::unique_ptr<RandomFraction> random,
   PlaceLabel(m_Label6, "Label6", 3000, 2400, 1575, 375);
   FitCaptionToWidth(m_Label6, Pixels(1575));
 
-  PlaceField(m_Text1, m_Text1.limit(), "Text1", 1320, 120, 1695, 270);
+  PlaceField(m_Text1, m_Text1.field_text(), "Text1", 1320, 120, 1695, 270);
   PlaceButton(m_Command1, "Command1", 3240, 120);
-  PlaceField(m_Text2, m_Text2.limit(), "Text2", 1320, 480, 1695, 270);
+  PlaceField(m_Text2, m_Text2.field_text(), "Text2", 1320, 480, 1695, 270);
   PlaceButton(m_Command2, "Command2", 3240, 600);
-  PlaceField(m_Text3, m_Text3.limit(), "Text3", 1320, 840, 1695, 270);
+  PlaceField(m_Text3, m_Text3.field_text(), "Text3", 1320, 840, 1695, 270);
   PlaceButton(m_Command3, "Command3", 3240, 1080);
-  PlaceField(m_Text4, m_Text4.limit(), "Text4", 1320, 1200, 1695, 270);
+  PlaceField(m_Text4, m_Text4.field_text(), "Text4", 1320, 1200, 1695, 270);
   m_client_area.put(m_Frame1, Pixels(120), Pixels(1560));
   m_controls.emplace("Frame1", &m_Frame1);
   m_controls.emplace("Frame2", &m_Frame1.Frame2());
@@ -98,8 +98,7 @@ Gtk::Widget* Form1::ControlNamed(const std::string& name) {
   return found == m_controls.end() ? nullptr : found->second;
 }
 
-void Form1::Place(Gtk::Widget& widget, const char* name, int left, int top, int width,
-                  int height) {
+void Form1::Place(Gtk::Widget& widget, const char* name, int left, int top, int width, int height) {
   widget.set_name(name);
   m_controls.emplace(name, &widget);
   widget.set_size_request(Pixels(width), Pixels(height));
@@ -114,16 +113,16 @@ void Form1::PlaceLabel(Gtk::Label& label, const char* name, int left, int top, i
   Place(label, name, left, top, width, height);
 }
 
-void Form1::PlaceField(Gtk::Widget& field, TypingLimit& text, const char* name, int left, int top,
+void Form1::PlaceField(Gtk::Widget& field, FieldText& text, const char* name, int left, int top,
                        int width, int height) {
   m_fields.emplace(name, &text);
   Place(field, name, left, top, width, height);
 }
 
 void Form1::AddHiddenField(LimitedEntry& field, const char* name, int top, const char* text) {
-  field.limit().SetProgramText(text);
+  field.field_text().SetProgramText(text);
   field.set_visible(false);
-  m_fields.emplace(name, &field.limit());
+  m_fields.emplace(name, &field.field_text());
   Place(field, name, kHiddenLeft, top, kHiddenWidth, kHiddenHeight);
 }
 

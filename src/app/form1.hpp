@@ -12,8 +12,10 @@
 #include <string>
 
 #include "app/drawing_choice.hpp"
+#include "app/field_text.hpp"
 #include "app/focus_chain.hpp"
 #include "app/limited_entry.hpp"
+#include "app/password_entry.hpp"
 #include "app/settings.hpp"
 #include "service/random_fraction.hpp"
 #include "status/status_viewport.hpp"
@@ -22,7 +24,8 @@ namespace veltrane {
 
 class FieldNotFound : public std::runtime_error {
  public:
-  explicit FieldNotFound(const std::string& name) : std::runtime_error("没有名为 " + name + " 的字段") {}
+  explicit FieldNotFound(const std::string& name)
+      : std::runtime_error("没有名为 " + name + " 的字段") {}
 };
 
 // The program's only window. Handlers touch field texts only through TextOf and SetText.
@@ -42,7 +45,7 @@ class Form1 : public Gtk::Window {
 
  private:
   void PlaceLabel(Gtk::Label& label, const char* name, int left, int top, int width, int height);
-  void PlaceField(Gtk::Widget& field, TypingLimit& text, const char* name, int left, int top,
+  void PlaceField(Gtk::Widget& field, FieldText& text, const char* name, int left, int top,
                   int width, int height);
   void AddHiddenField(LimitedEntry& field, const char* name, int top, const char* text);
   void PlaceButton(Gtk::Button& button, const char* name, int left, int top);
@@ -61,13 +64,14 @@ class Form1 : public Gtk::Window {
 
   Gtk::Fixed m_client_area;
   Gtk::Label m_Label1{"号码："}, m_Label2{"你的电话："}, m_Label3{"对方电话："},
-      m_Label4{"注册密码："}, m_Label5{"更多免费资源、绿色软件请登陆"}, m_Label6{"Veltrane综合社区"};
+      m_Label4{"注册密码："}, m_Label5{"更多免费资源、绿色软件请登陆"},
+      m_Label6{"Veltrane综合社区"};
   LimitedEntry m_Text1{11}, m_Text2{13}, m_Text3{13};
   LimitedPasswordEntry m_Text4{6};
   LimitedEntry m_Text5, m_Text6, m_Text7, m_Text8, m_Text9;
   Gtk::Button m_Command1{"刷新"}, m_Command2{"拨打"}, m_Command3{"退出"};
   StatusViewport m_Frame1;
-  std::map<std::string, TypingLimit*> m_fields;
+  std::map<std::string, FieldText*> m_fields;
   std::map<std::string, Gtk::Widget*> m_controls;
   std::unique_ptr<FocusChain> m_focus_chain;
 };

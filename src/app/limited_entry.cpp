@@ -6,14 +6,10 @@
 
 namespace veltrane {
 
-namespace {
-GtkEditable* DelegateOf(Gtk::Editable& field) { return gtk_editable_get_delegate(field.gobj()); }
-}  // namespace
-
 TypingLimit::TypingLimit(Gtk::Editable& field, int typing_limit)
     : m_field(field), m_typing_limit(typing_limit) {
   // Typing and pasting reach the field through its inner text's insert-text signal.
-  Gtk::Text* text = Glib::wrap(GTK_TEXT(DelegateOf(field)));
+  Gtk::Text* text = Glib::wrap(GTK_TEXT(gtk_editable_get_delegate(field.gobj())));
   text->signal_insert_text().connect(sigc::mem_fun(*this, &TypingLimit::on_delegate_insert_text),
                                      false);
 }
@@ -29,7 +25,7 @@ void TypingLimit::on_delegate_insert_text(const Glib::ustring& text, int* positi
   const int room = m_typing_limit - static_cast<int>(m_field.get_text().size());
   if (static_cast<int>(text.size()) <= room) return;
 
-  GtkEditable* delegate = DelegateOf(m_field);
+  GtkEditable* delegate = gtk_editable_get_delegate(m_field.gobj());
   g_signal_stop_emission_by_name(delegate, "insert-text");
   if (room <= 0) {
     gtk_widget_error_bell(GTK_WIDGET(delegate));
@@ -40,15 +36,6 @@ void TypingLimit::on_delegate_insert_text(const Glib::ustring& text, int* positi
   m_inserting_cut_text = true;
   gtk_editable_insert_text(delegate, fitting.c_str(), static_cast<int>(fitting.bytes()), position);
   m_inserting_cut_text = false;
-}
-
-LimitedPasswordEntry::LimitedPasswordEntry(int typing_limit) : m_limit(*this, typing_limit) {
-  GtkText* text = GTK_TEXT(DelegateOf(*this));
-  gtk_text_set_invisible_char(text, U'*');
-  gtk_text_set_input_purpose(text, GTK_INPUT_PURPOSE_PASSWORD);
-  gtk_text_set_input_hints(text, static_cast<GtkInputHints>(GTK_INPUT_HINT_NO_SPELLCHECK |
-                                                            GTK_INPUT_HINT_NO_EMOJI |
-                                                            GTK_INPUT_HINT_PRIVATE));
 }
 
 }  // namespace veltrane

@@ -170,30 +170,35 @@ class Form1Fields : public Form1Fixture, public ::testing::WithParamInterface<Li
 };
 
 TEST_P(Form1Fields, TypingStopsAtTheLimitButProgramTextsStayWhole) {
-  Gtk::Editable& field = Field(GetParam().name);
+  const char* name = GetParam().name;
+  Gtk::Editable& field = Field(name);
   const int limit = GetParam().limit;
   const std::string at_limit(limit, '7');
 
   Type(field, std::string(limit - 1, '7'));
   Type(field, "7");
-  EXPECT_EQ(std::string(field.get_text()), at_limit);
+  EXPECT_EQ(form->TextOf(name), at_limit);
   Type(field, "8");
-  EXPECT_EQ(std::string(field.get_text()), at_limit) << "one character past the limit";
+  EXPECT_EQ(form->TextOf(name), at_limit) << "one character past the limit";
 
   field.set_text("");
   Type(field, std::string(limit + 5, '9'));
-  EXPECT_EQ(std::string(field.get_text()), std::string(limit, '9')) << "a long paste keeps what fits";
+  EXPECT_EQ(form->TextOf(name), std::string(limit, '9')) << "a long paste keeps what fits";
 
   field.set_text("");
   Type(field, "密码😀é");
-  EXPECT_EQ(field.get_text().size(), std::min<std::size_t>(limit, 4)) << "counts characters";
+  EXPECT_EQ(g_utf8_strlen(form->TextOf(name).c_str(), -1), std::min(limit, 4))
+      << "counts characters";
 
   const std::string long_text = std::string(limit, '1') + "2345";
-  form->SetText(GetParam().name, long_text);
-  EXPECT_EQ(form->TextOf(GetParam().name), long_text);
+  form->SetText(name, long_text);
+  EXPECT_EQ(form->TextOf(name), long_text);
+  // A masked field holds only its mask; the program alone has what was typed.
+  EXPECT_EQ(std::string(field.get_text()),
+            GetParam().masked ? std::string(long_text.size(), '*') : long_text);
 
-  EXPECT_EQ(gtk_text_get_visibility(InnerText(GetParam().name)), !GetParam().masked);
-  EXPECT_EQ(gtk_text_get_max_length(InnerText(GetParam().name)), 0)
+  EXPECT_EQ(gtk_text_get_visibility(InnerText(name)), !GetParam().masked);
+  EXPECT_EQ(gtk_text_get_max_length(InnerText(name)), 0)
       << "GTK's own limit would cut program texts";
 }
 
@@ -203,6 +208,28 @@ INSTANTIATE_TEST_SUITE_P(Table, Form1Fields,
                                            LimitRow{"Text3", 13, false},
                                            LimitRow{"Text4", 6, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Edits in the middle of the password, by every way the field changes, keep the program's text
+// and the mask in step.
+TEST_F(Form1Fields, ThePasswordFollowsEditsAnywhereInTheFieldAndGTKHoldsOnlyTheMask) {
+  Gtk::Editable& field = Field("Text4");
+  Type(field, "1é3");
+  field.set_position(1);
+  Type(field, "😀");
+  EXPECT_EQ(form->TextOf("Text4"), "1😀é3");
+  field.delete_text(2, 3);  // the é
+  EXPECT_EQ(form->TextOf("Text4"), "1😀3");
+  field.select_region(0, 1);
+  field.delete_selection();
+  EXPECT_EQ(form->TextOf("Text4"), "😀3");
+  field.set_position(-1);
+  g_signal_emit_by_name(InnerText("Text4"), "backspace");
+  EXPECT_EQ(form->TextOf("Text4"), "😀");
+  EXPECT_EQ(std::string(field.get_text()), "*");
+  EXPECT_EQ(std::string(gtk_entry_buffer_get_text(gtk_text_get_buffer(InnerText("Text4")))), "*");
+  field.set_text("");
+  EXPECT_EQ(form->TextOf("Text4"), "");
+}
 
 TEST_F(Form1Fixture, HiddenFieldsHoldTheirTextsAndAreNeverSeen) {
   const std::pair<const char*, const char*> hidden[] = {

@@ -192,17 +192,19 @@ TEST_F(AccessibilityE2E, ABlindUserRegistersAndCalls) {
   program->Type("02088886666");
   program->Key("Tab");
   ASSERT_TRUE(PollUntil([&] { return Focused().role == "password text"; }, 5s)) << Focused().role;
+  EventCounter inserted("object:text-changed:insert");
   program->Type(password[1]);
   // Keys are taken in order: once the focus has left the field, what was typed into it is in.
   program->Key("Tab");
   ASSERT_TRUE(PollUntil([&] { return Focused().role != "password text"; }, 5s));
-  // What GTK hands an AT-SPI client that reads the password field (a measurement: the value
-  // itself is not printed).
-  const std::string exposed = at.TextOf(program->pid(), "password text", "注册密码：");
-  std::printf("the password field through AT-SPI gives %s\n",
-              exposed == password[1].str() ? "the typed characters"
-              : exposed.empty()            ? "no text"
-                                           : "other characters (masked)");
+  // What a screen reader reads of the password field, and what it is told as each key lands:
+  // the mask, never the characters.
+  const std::string mask(password[1].length(), '*');
+  EXPECT_EQ(at.TextOf(program->pid(), "password text", "注册密码："), mask);
+  inserted.WaitFor(static_cast<int>(password[1].length()), 5s);
+  std::string told;
+  for (const std::string& text : inserted.Texts()) told += text;
+  EXPECT_EQ(told, mask) << "the typed characters reached assistive technology";
 
   ASSERT_TRUE(Press("拨打"));
   const std::string answer = WaitForStripText("正在回拨");

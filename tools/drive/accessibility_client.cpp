@@ -189,7 +189,12 @@ std::string AccessibilityClient::DescriptionOf(pid_t pid, const std::string& rol
 EventCounter::EventCounter(const std::string& type) : m_type(type) {
   m_listener = atspi_event_listener_new(
       [](AtspiEvent* event, void* self) {
-        ++static_cast<EventCounter*>(self)->m_count;
+        auto* counter = static_cast<EventCounter*>(self);
+        ++counter->m_count;
+        if (G_VALUE_HOLDS_STRING(&event->any_data)) {
+          const char* text = g_value_get_string(&event->any_data);
+          counter->m_texts.emplace_back(text != nullptr ? text : "");
+        }
         g_boxed_free(ATSPI_TYPE_EVENT, event);
       },
       this, nullptr);

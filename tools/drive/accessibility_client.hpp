@@ -45,8 +45,8 @@ class AccessibilityClient {
 };
 
 // Counts the AT-SPI events of one type ("object:property-change:accessible-description",
-// "object:announcement") that reach this process from its making on, as a screen reader hears
-// them.
+// "object:announcement", "object:text-changed:insert") that reach this process from its making
+// on, as a screen reader hears them, and keeps the text that each carries.
 class EventCounter {
  public:
   explicit EventCounter(const std::string& type);
@@ -55,11 +55,14 @@ class EventCounter {
   EventCounter& operator=(const EventCounter&) = delete;
   // Takes the events that have arrived; waits until at least `at_least` have.
   int WaitFor(int at_least, std::chrono::milliseconds timeout);
+  // The texts of the events taken so far.
+  const std::vector<std::string>& Texts() const { return m_texts; }
 
  private:
   std::string m_type;
   _AtspiEventListener* m_listener = nullptr;
   int m_count = 0;
+  std::vector<std::string> m_texts;
 };
 
 }  // namespace veltrane::e2e
