@@ -97,9 +97,10 @@ void StripPolicy::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer 
     policy->m_load_unanswered = true;
     policy->m_load_not_started.reset();
   }
-  if (event == WEBKIT_LOAD_COMMITTED || event == WEBKIT_LOAD_FINISHED) {
-    policy->m_load_unanswered = false;
-  }
+  // Not at the commit: a page committed is not yet drawn, and a web process that ends before
+  // the load finishes leaves the earlier page's picture in the strip (WebKit 2.54 ends it so on
+  // a page that starts a view transition).
+  if (event == WEBKIT_LOAD_FINISHED) policy->m_load_unanswered = false;
 }
 
 gboolean StripPolicy::OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError*,
@@ -159,8 +160,9 @@ void StripPolicy::OnWebProcessTerminated(WebKitWebView*,
     return;
   }
   // A web process ended by us makes way for a load that follows at once. One that ends by
-  // itself during a load (WebKit ends it when a reply redirects to a local file) would leave
-  // the earlier page's picture in the strip.
+  // itself during a load (WebKit ends it when a reply redirects to a local file, or when a page
+  // starts a view transition that it cannot draw) would leave the earlier page's picture in the
+  // strip.
   if (unanswered && reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API) {
     policy->ShowNoticeSoon(Refusal::kViewEnded);
   }

@@ -58,7 +58,7 @@ class StripPolicy {
   std::optional<std::string> m_lost_load;
   guint m_repeat_source = 0;
   guint m_notice_source = 0;
-  // A load has started and neither a page, a failure nor a notice has answered it yet.
+  // A load has started and neither a finished page, a failure nor a notice has answered it yet.
   bool m_load_unanswered = false;
   guint m_unanswered_check = 0;
   std::vector<gulong> m_view_handlers;

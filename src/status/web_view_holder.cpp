@@ -15,7 +15,9 @@ constexpr guint kWebProcessMemoryLimitMegabytes = 1024;
 
 // A page that starts a view transition makes WebKit composite even under the NEVER policy, and
 // with GDK's GL or WebKit's DMA-BUF renderer off (as the program starts them) WebKit has
-// nowhere to show that and the program ends. A line of text needs no transitions.
+// nowhere to show that and the program ends. A line of text needs no transitions. WebKit 2.54
+// no longer lists them as a feature to turn off; it ends the web process on such a page, and
+// the strip's policy puts a notice in its place.
 void TurnOffViewTransitions(WebKitSettings* settings) {
   const std::unique_ptr<WebKitFeatureList, decltype(&webkit_feature_list_unref)> features(
       webkit_settings_get_all_features(), &webkit_feature_list_unref);

@@ -206,14 +206,24 @@ TEST_F(HardeningE2E, ScriptDialogsNeitherBlockNorOpenWindows) {
   ExpectDialStillWorks();
 }
 
-// WebKit composites a view transition whatever the strip's settings say; the program draws
-// without GL, and once that ended it.
+// WebKit composites a view transition whatever the strip's settings say, and the program draws
+// without GL. Up to 2.52 the strip turns view transitions off and the page runs to its end;
+// 2.54 no longer lets them be turned off and ends the web process on such a page. Either way
+// the earlier reply gives way, and the program and the next press go on.
 TEST_F(HardeningE2E, APageThatStartsViewTransitionsLeavesTheProgramRunning) {
+  ExpectDialStillWorks();
   service->SetPhoneBehaviour(PhoneBehaviour::kViewTransitions);
   Dial();
-  const std::string transitions = Reported("transitions");
-  std::printf("view transitions that ran: %s\n", transitions.c_str());
-  EXPECT_FALSE(transitions.empty()) << "the page did not run to its end";
+  bool ran = false;
+  EXPECT_TRUE(PollUntil(
+      [&] {
+        ran = service->WaitForRequest("/report?what=transitions&", 0ms);
+        return ran || StripPixelsOf(RgbFromHex(kNoticeBackground)) > kStripPixels / 2;
+      },
+      15s, 200ms))
+      << "the page neither ran to its end nor gave way to a notice";
+  std::printf("the page %s\n", ran ? "ran to its end" : "gave way to a notice");
+  EXPECT_EQ(StripPixelsOf(kRefused), 0) << "the earlier reply is still on view";
   ExpectDialStillWorks();
 }
 
@@ -293,6 +303,9 @@ struct RefusalCase {
   const char* name;
   PhoneBehaviour behaviour;
   const char* argument;
+  // WebKit 2.54 refuses a redirect to file: itself, with its own error page, before the strip's
+  // policy hears of it; up to 2.52 the policy refuses it with a notice.
+  bool or_engine_error_page = false;
 };
 
 class RefusalE2E : public HardeningE2E, public ::testing::WithParamInterface<RefusalCase> {};
@@ -305,8 +318,12 @@ TEST_P(RefusalE2E, ANoticeTakesThePlaceOfTheEarlierReply) {
   service->SetPhoneBehaviour(GetParam().behaviour, GetParam().argument);
   Dial();
   ASSERT_TRUE(service->WaitForRequest("/phone/", 10s, nullptr, before));
-  EXPECT_TRUE(StripShows(RgbFromHex(kNoticeBackground), 15s, kStripPixels / 2))
-      << "no notice in the strip";
+  if (GetParam().or_engine_error_page) {
+    EXPECT_TRUE(StripLoses(kRefused)) << "neither a notice nor an error page in the strip";
+  } else {
+    EXPECT_TRUE(StripShows(RgbFromHex(kNoticeBackground), 15s, kStripPixels / 2))
+        << "no notice in the strip";
+  }
   const Screenshot shot = program->Shoot(std::string("refusal-") + GetParam().name);
   EXPECT_EQ(shot.Count(kStripLeft, kStripTop, kStripRight, kStripBottom, kRefused, 40), 0)
       << "the earlier reply is still on view";
@@ -321,7 +338,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{"UnsupportedType", PhoneBehaviour::kUnsupportedType, ""},
                       RefusalCase{"Oversized", PhoneBehaviour::kHuge, ""},
                       RefusalCase{"BlockedScheme", PhoneBehaviour::kRedirectToFile,
-                                  "file:///etc/passwd"}),
+                                  "file:///etc/passwd", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HardeningE2E, NoPermissionIsGranted) {
