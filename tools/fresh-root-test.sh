@@ -1,23 +1,31 @@
 #!/usr/bin/env bash
 # tools/fresh-root-test.sh SUITE (bookworm or trixie): runs the README's test command as a new
-# machine would, in a bare Debian root of that release made with debootstrap, with a clone of
-# this project and ../shared beside it. Needs root; downloads several hundred packages.
+# machine would, in a bare Debian root of that release made with debootstrap, with its updates
+# and security suites as a real install has them, a clone of this project and ../shared beside
+# it. Needs root; downloads several hundred packages. Exits 77, after one line that says why,
+# when the root cannot be made here (not root, no mount namespaces, no debootstrap, no mirror).
 set -euo pipefail
 suite="${1:-}"
 case "$suite" in
   bookworm | trixie) ;;
   *) echo "usage: tools/fresh-root-test.sh bookworm|trixie" >&2; exit 2 ;;
 esac
-[ "$(id -u)" -eq 0 ] || { echo "fresh-root-test: debootstrap and mounts need root" >&2; exit 2; }
 project="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cannot() { echo "fresh-root-test: cannot make a $suite root here: $*" >&2; exit 77; }
 
-# The mirror this machine's apt already uses.
-mirror="$(apt-get indextargets --format '$(REPO_URI)' 'Created-By: Packages' 2>/dev/null |
-  grep -v -e security -e updates | head -n 1)"
-[ -n "$mirror" ] || { echo "fresh-root-test: no Debian mirror in apt's sources" >&2; exit 1; }
+[ "$(id -u)" -eq 0 ] || cannot "debootstrap and mounts need root"
+unshare --mount --pid --fork true 2>/dev/null || cannot "no private mount and pid namespaces"
+
+# The mirrors this machine's apt already uses.
+targets="$(apt-get indextargets --format '$(REPO_URI)' 'Created-By: Packages' 2>/dev/null | sort -u)"
+mirror="$(grep -v -e security -e updates <<<"$targets" | head -n 1 || true)"
+security="$(grep -e security <<<"$targets" | head -n 1 || true)"
+[ -n "$mirror" ] || cannot "no Debian mirror in apt's sources"
+[ -n "$security" ] || security="${mirror%/debian/}/debian-security/"
 
 if ! command -v debootstrap >/dev/null; then
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends debootstrap
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends debootstrap \
+    >/dev/null 2>&1 || cannot "debootstrap is not installed and apt cannot install it"
 fi
 
 work="$(mktemp -d /var/tmp/veltrane-fresh-root.XXXXXX)"
@@ -34,8 +42,15 @@ cleanup() {
 trap cleanup EXIT
 
 echo "== debootstrap $suite (minbase) from $mirror"
-debootstrap --variant=minbase "$suite" "$root" "$mirror" >"$work/debootstrap.log" 2>&1 ||
-  { tail -n 30 "$work/debootstrap.log" >&2; exit 1; }
+if ! debootstrap --variant=minbase "$suite" "$root" "$mirror" >"$work/debootstrap.log" 2>&1; then
+  tail -n 5 "$work/debootstrap.log" >&2
+  cannot "debootstrap from $mirror failed (its last lines above)"
+fi
+cat >"$root/etc/apt/sources.list" <<SOURCES
+deb $mirror $suite main
+deb $mirror $suite-updates main
+deb $security $suite-security main
+SOURCES
 mkdir -p "$root/work"
 git clone -q "$project" "$root/work/main"
 if [ -d "$project/../shared" ]; then cp -r "$project/../shared" "$root/work/shared"; fi

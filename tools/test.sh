@@ -6,4 +6,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/tools/setup.sh"
 bash "$root/tools/build.sh"
 cd "$root/build"
+version() { dpkg-query -W -f='${Version}' "$1" 2>/dev/null || echo "?"; }
+echo "testing on $(. /etc/os-release && echo "$PRETTY_NAME"): GTK $(version libgtk-4-1)," \
+  "WebKitGTK $(version libwebkitgtk-6.0-4)"
 ctest --output-on-failure -j "$(nproc)" "$@"
