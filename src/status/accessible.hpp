@@ -49,14 +49,4 @@ inline void QuietLabelActions(Gtk::Widget& root) {
   }
 }
 
-// Spoken when the screen reader is free, without cutting off what it says. GTK before 4.14
-// cannot announce; there the change of description is what a screen reader hears of.
-inline void AnnouncePolitely([[maybe_unused]] Gtk::Widget& widget,
-                             [[maybe_unused]] const std::string& message) {
-#if GTK_CHECK_VERSION(4, 14, 0)
-  gtk_accessible_announce(GTK_ACCESSIBLE(widget.gobj()), message.c_str(),
-                          GTK_ACCESSIBLE_ANNOUNCEMENT_PRIORITY_MEDIUM);
-#endif
-}
-
 }  // namespace veltrane::accessible

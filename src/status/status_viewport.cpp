@@ -33,21 +33,18 @@ StatusViewport::StatusViewport()
                     Pixels(kViewHeight));
   put(m_Frame2, Pixels(kFrame2Left), Pixels(kFrame2Top));
 
-  // For a screen reader: a group named by its caption, holding the strip, which carries the
-  // caption too and the text of the page it shows. The border and the drawn caption say
-  // nothing more.
-  accessible::SetRole(*this, GTK_ACCESSIBLE_ROLE_GROUP);
-  accessible::Name(*this, m_caption.get_text());
+  // For a screen reader: the strip alone, a status bar named by the group box's caption that
+  // carries the text of the page it shows, and says each new one. The group box and the frame
+  // around the strip are only drawn, and unnamed, so that the caption is said once.
   accessible::Hide(m_border);
   accessible::Hide(m_caption);
-  accessible::SetRole(m_Frame2, GTK_ACCESSIBLE_ROLE_GROUP);
-  accessible::Name(m_Frame2, "状态栏");
-  accessible::SetRole(view, GTK_ACCESSIBLE_ROLE_GROUP);
+  accessible::SetRole(view, GTK_ACCESSIBLE_ROLE_STATUS);
   accessible::Name(view, m_caption.get_text());
-  m_reader = std::make_unique<StripReader>(m_web_browser.view(), [&view](const std::string& text) {
-    accessible::Describe(view, text);
-    if (!text.empty()) accessible::AnnouncePolitely(view, text);
-  });
+  m_reader =
+      std::make_unique<StripReader>(m_web_browser.view(), [this, &view](const std::string& text) {
+        accessible::Describe(view, text);
+        m_announcer.Say(text);
+      });
 }
 
 void StatusViewport::ShowInStatusView(const std::string& address) {

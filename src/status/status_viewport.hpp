@@ -8,6 +8,7 @@
 #include <string>
 
 #include "status/clip_frame.hpp"
+#include "status/polite_announcer.hpp"
 #include "status/strip_reader.hpp"
 #include "status/web_view_holder.hpp"
 
@@ -32,6 +33,7 @@ class StatusViewport : public Gtk::Fixed {
   Gtk::Frame m_border;
   Gtk::Label m_caption;
   ClipFrame m_Frame2;
+  PoliteAnnouncer m_announcer{m_web_browser.widget()};
   std::unique_ptr<StripReader> m_reader;  // let go of first: it disconnects from the view
 };
 

@@ -26,14 +26,12 @@ class AccessibilityE2E : public ProgramE2E {
     ASSERT_TRUE(at.WaitForApplication(program->pid(), 20s)) << "the program never registered";
   }
 
-  // The strip, named by its group box's caption, inside the clipping frame "状态栏".
+  // The strip: a status bar named by its group box's caption, the one node of that name.
   static std::vector<AccessibleNode>::const_iterator Strip(
       const std::vector<AccessibleNode>& tree) {
-    const auto frame = std::find_if(
-        tree.begin(), tree.end(), [](const AccessibleNode& node) { return node.name == "状态栏"; });
-    if (frame == tree.end() || std::next(frame) == tree.end()) return tree.end();
-    const auto strip = std::next(frame);
-    return strip->depth == frame->depth + 1 && strip->name == "状态" ? strip : tree.end();
+    return std::find_if(tree.begin(), tree.end(), [](const AccessibleNode& node) {
+      return node.name == "状态" && (node.role == "status bar" || node.role == "statusbar");
+    });
   }
 
   std::string StripDescription() {
@@ -117,12 +115,15 @@ TEST_F(AccessibilityE2E, EachControlHasItsRoleAndNameAndTheHiddenFieldsAreAbsent
                           [](const AccessibleNode& node) { return node.name == "状态"; }));
 }
 
-// The web page inside the strip is the service's own content; everything of ours is named.
+// The web page inside the strip is the service's own content; everything of ours is named. The
+// group box and the frame around the strip are layout only, so that the strip's name is said
+// once: fillers, or generic nodes, which screen readers pass over, whatever GTK names them.
 TEST_F(AccessibilityE2E, EveryNodeOfTheWindowHasAMeaningfulName) {
   const auto tree = at.Tree(program->pid());
-  ASSERT_NE(Strip(tree), tree.end()) << "no strip named 状态 in the frame 状态栏";
+  ASSERT_NE(Strip(tree), tree.end()) << "no status bar named 状态";
   for (const auto& node : WindowNodes()) {
     std::printf("%*s[%s] '%s'\n", node.depth * 2, "", node.role.c_str(), node.name.c_str());
+    if (node.role == "filler" || node.role == "generic") continue;
     EXPECT_FALSE(node.name.empty()) << "a " << node.role << " has no name";
     for (const char* meaningless : {"gtkmm__", "Gtk", "WebKit"}) {
       EXPECT_NE(node.name.rfind(meaningless, 0), 0u) << node.role << " '" << node.name << "'";

@@ -46,9 +46,10 @@ void WriteProcFile(const std::string& path, const std::string& text) {
   if (!file) throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
 }
 
-// `pass_fd`, when given, reaches the child as its descriptor 3.
+}  // namespace
+
 pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
-            const std::string& output_path, int pass_fd = -1) {
+            const std::string& output_path, int pass_fd) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -81,6 +82,8 @@ std::vector<std::string> EnvironmentWith(const std::map<std::string, std::string
   for (const auto& [key, value] : all) environment.push_back(key + "=" + value);
   return environment;
 }
+
+namespace {
 
 // The fields of /proc/PID/stat after the process name, from the state on; empty once the
 // process is gone.

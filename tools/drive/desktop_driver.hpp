@@ -24,6 +24,14 @@ std::string RunCommand(const std::string& command);
 // throws with the kernel's reason when it refuses.
 void EnterPrivateNetwork();
 
+// Starts the program with that environment, its input from /dev/null and its output, both
+// streams, into the file; `pass_fd`, when given, reaches it as its descriptor 3. Throws if it
+// cannot be started.
+pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+            const std::string& output_path, int pass_fd = -1);
+// This process's environment with the overrides, less WAYLAND_DISPLAY.
+std::vector<std::string> EnvironmentWith(const std::map<std::string, std::string>& overrides);
+
 // A folder of this process's own under TMPDIR, removed with its contents when the process ends.
 const std::string& RunDirectory();
 

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <gtkmm/widget.h>
+#include <sigc++/connection.h>
+
+#include <string>
+
+namespace veltrane {
+
+// Has a screen reader speak each message once, when it is free, while the keyboard focus stays
+// where it is. GTK 4.14 and later announce it. Before 4.14 GTK cannot announce, and Orca speaks
+// a description change only of the widget that has the focus: there the message becomes the
+// focused widget's description until the focus leaves it, or the next message comes. The only
+// place where the two GTK versions differ.
+class PoliteAnnouncer {
+ public:
+  // `source` is the widget the messages are about; it carries them itself.
+  explicit PoliteAnnouncer(Gtk::Widget& source);
+  ~PoliteAnnouncer();
+  PoliteAnnouncer(const PoliteAnnouncer&) = delete;
+  PoliteAnnouncer& operator=(const PoliteAnnouncer&) = delete;
+
+  // "" takes the last message back, so that the same words, when they come again, are spoken
+  // again.
+  void Say(const std::string& message);
+
+ private:
+  Gtk::Widget& m_source;
+  Gtk::Widget* m_described = nullptr;  // the focused widget that carries the message
+  sigc::connection m_focus_watch;
+  void Withdraw();
+};
+
+}  // namespace veltrane

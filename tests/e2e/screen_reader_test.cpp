@@ -1,0 +1,89 @@
+// The built program with Orca, the screen reader itself, driven by real keys: what a blind user
+// hears while registering, typing the password and calling, and when the service is down. What
+// Orca speaks is read from its debug log. The accessible tree as such is covered by the
+// accessibility tests.
+
+#include "screen_reader.hpp"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "program_fixture.hpp"
+
+namespace veltrane::e2e {
+namespace {
+
+class ScreenReaderE2E : public ProgramE2E {
+ protected:
+  void SetUp() override {
+    reader = std::make_unique<ScreenReader>(display.name(), bus, VELTRANE_ORCA_LAUNCHER);
+    ProgramE2E::SetUp();
+  }
+  void TearDown() override {
+    ProgramE2E::TearDown();
+    reader.reset();
+  }
+
+  // Presses the keys and waits until Orca speaks the text after them; returns what it spoke.
+  std::string KeyAndHear(const std::string& keys, const std::string& text) {
+    const std::size_t from = reader->Spoken().size();
+    program->Key(keys);
+    const int at = reader->WaitToSpeak(text, 20s, from);
+    return at < 0 ? "" : reader->Spoken()[at];
+  }
+
+  std::string SpokenSince(std::size_t from) {
+    std::string all;
+    const auto spoken = reader->Spoken();
+    for (std::size_t i = from; i < spoken.size(); ++i) all += "'" + spoken[i] + "' ";
+    return all;
+  }
+
+  std::unique_ptr<ScreenReader> reader;
+};
+
+TEST_F(ScreenReaderE2E, ABlindUserHearsEveryReplyAndNeverThePassword) {
+  ASSERT_NE(KeyAndHear("Tab", "刷新"), "") << SpokenSince(0);
+  // The reply is spoken while the focus stays on the button.
+  const std::string registered = KeyAndHear("space", "注册成功");
+  std::smatch password;
+  ASSERT_TRUE(std::regex_search(registered, password, std::regex("密码：([0-9]+)")))
+      << SpokenSince(0);
+
+  program->Key("Tab");
+  program->Type("13900000001");
+  program->Key("Tab");
+  program->Type("13800000002");
+  ASSERT_NE(KeyAndHear("Tab", "注册密码"), "") << SpokenSince(0);
+  const std::size_t typing = reader->Spoken().size();
+  program->Type(password[1]);
+  ASSERT_NE(KeyAndHear("Tab", "拨打"), "");
+  ASSERT_NE(KeyAndHear("shift+Tab", "注册密码"), "");
+  ASSERT_NE(KeyAndHear("KP_Enter", "注册密码"), "") << "Where Am I said nothing of the field";
+  // Neither the typing, the way back into the field nor Where Am I speaks it, whole or as the
+  // echo of a key.
+  const auto spoken = reader->Spoken();
+  for (std::size_t i = typing; i < spoken.size(); ++i) {
+    const std::string& line = spoken[i];
+    EXPECT_EQ(line.find(password[1]), std::string::npos) << "spoken: '" << line << "'";
+    const auto first = line.find_first_not_of(' ');
+    const auto last = line.find_last_not_of(' ');
+    const bool one_digit = first != std::string::npos && first == last && std::isdigit(line[first]);
+    EXPECT_FALSE(one_digit && password[1].str().find(line[first]) != std::string::npos)
+        << "a digit of the password was spoken: '" << line << "'";
+  }
+  std::printf("while the password was typed and read back: %s\n", SpokenSince(typing).c_str());
+
+  ASSERT_NE(KeyAndHear("Tab", "拨打"), "");
+  EXPECT_NE(KeyAndHear("space", "正在回拨 13900000001 和 13800000002"), "")
+      << "the call's answer was not spoken: " << SpokenSince(typing);
+
+  service->Stop();
+  const std::string error_page = KeyAndHear("space", "127.0.0.1");
+  EXPECT_NE(error_page, "") << "the error page was not spoken: " << SpokenSince(typing);
+  std::printf("the service down: '%s'\n", error_page.c_str());
+}
+
+}  // namespace
+}  // namespace veltrane::e2e

@@ -1,0 +1,154 @@
+#include "screen_reader.hpp"
+
+#include <dirent.h>
+#include <gio/gio.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+namespace veltrane::e2e {
+
+namespace {
+
+constexpr const char* kSpeechMark = "SPEECH OUTPUT: '";
+
+void Write(const std::filesystem::path& path, const std::string& text) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path) << text;
+}
+
+// What the desktop's accessibility settings say to every client: a screen reader runs. GTK and
+// WebKit read it from the accessibility bus's status.
+void TurnOnScreenReaderMode(const std::string& bus_address) {
+  GError* error = nullptr;
+  GDBusConnection* bus = g_dbus_connection_new_for_address_sync(
+      bus_address.c_str(),
+      static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                        G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+      nullptr, nullptr, &error);
+  if (bus == nullptr) {
+    const std::string why = error->message;
+    g_error_free(error);
+    throw std::runtime_error("no session bus for the screen reader: " + why);
+  }
+  GVariant* reply = g_dbus_connection_call_sync(
+      bus, "org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Set",
+      g_variant_new("(ssv)", "org.a11y.Status", "ScreenReaderEnabled", g_variant_new_boolean(TRUE)),
+      nullptr, G_DBUS_CALL_FLAGS_NONE, 10000, nullptr, &error);
+  g_object_unref(bus);
+  if (reply == nullptr) {
+    const std::string why = error->message;
+    g_error_free(error);
+    throw std::runtime_error("cannot turn screen-reader mode on: " + why);
+  }
+  g_variant_unref(reply);
+}
+
+// Processes that Orca left behind (speech-dispatcher starts itself as a daemon), known by the
+// home of this reader in their environment.
+std::vector<pid_t> ProcessesWithHome(const std::string& home) {
+  std::vector<pid_t> found;
+  const std::string needle = "HOME=" + home;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream environ(entry.path() / "environ", std::ios::binary);
+    std::string variable;
+    while (std::getline(environ, variable, '\0')) {
+      if (variable == needle) {
+        found.push_back(std::stoi(name));
+        break;
+      }
+    }
+  }
+  return found;
+}
+
+}  // namespace
+
+ScreenReader::ScreenReader(const std::string& display, const SessionBus& bus,
+                           const std::string& launcher) {
+  const std::filesystem::path root =
+      std::filesystem::path(RunDirectory()) / ("screen-reader-" + std::to_string(std::rand()));
+  m_home = (root / "home").string();
+  m_log_path = (root / "orca-debug.log").string();
+  // No sound card here: speech goes to libao's null driver, without which espeak-ng hangs.
+  Write(root / "config" / "speech-dispatcher" / "speechd.conf", "AudioOutputMethod \"libao\"\n");
+  Write(std::filesystem::path(m_home) / ".libao", "default_driver=null\n");
+  std::filesystem::create_directories(root / "data");
+  std::filesystem::create_directories(root / "cache");
+
+  auto environment = bus.Environment();
+  environment.merge(
+      std::map<std::string, std::string>{{"DISPLAY", display},
+                                         {"HOME", m_home},
+                                         {"XDG_CONFIG_HOME", (root / "config").string()},
+                                         {"XDG_DATA_HOME", (root / "data").string()},
+                                         {"XDG_CACHE_HOME", (root / "cache").string()},
+                                         {"LC_ALL", "C.UTF-8"},
+                                         {"LANGUAGE", ""},
+                                         {"GDK_BACKEND", "x11"}});
+  std::string settings = "env";
+  for (const auto& [key, value] : environment) settings += " '" + key + "=" + value + "'";
+  RunCommand(settings +
+             " gsettings set org.gnome.desktop.a11y.applications screen-reader-enabled true "
+             ">/dev/null 2>&1");
+  TurnOnScreenReaderMode(bus.address());
+
+  // The system's Python: Orca's modules are installed for it.
+  m_pid = Spawn({"/usr/bin/python3", launcher, m_log_path}, EnvironmentWith(environment),
+                (root / "orca-output.log").string());
+  if (WaitToSpeak("Screen reader on", std::chrono::seconds(30)) < 0) {
+    std::ifstream output(root / "orca-output.log");
+    const std::string said((std::istreambuf_iterator<char>(output)),
+                           std::istreambuf_iterator<char>());
+    throw std::runtime_error("Orca did not start: " + said);
+  }
+}
+
+ScreenReader::~ScreenReader() {
+  if (m_pid > 0) {
+    kill(m_pid, SIGKILL);
+    waitpid(m_pid, nullptr, 0);
+  }
+  const std::vector<pid_t> left = ProcessesWithHome(m_home);
+  for (const pid_t pid : left) kill(pid, SIGKILL);
+  WaitUntilGone(left, std::chrono::seconds(5));
+}
+
+std::vector<std::string> ScreenReader::Spoken() const {
+  std::vector<std::string> spoken;
+  std::ifstream log(m_log_path);
+  std::string line;
+  while (std::getline(log, line)) {
+    const auto start = line.find(kSpeechMark);
+    if (start == std::string::npos) continue;
+    const std::string rest = line.substr(start + std::string(kSpeechMark).size());
+    spoken.push_back(rest.substr(0, rest.rfind('\'')));
+  }
+  return spoken;
+}
+
+int ScreenReader::WaitToSpeak(const std::string& text, std::chrono::milliseconds timeout,
+                              std::size_t from) const {
+  int found = -1;
+  PollUntil(
+      [&] {
+        const std::vector<std::string> spoken = Spoken();
+        for (std::size_t i = from; i < spoken.size(); ++i) {
+          if (spoken[i].find(text) != std::string::npos) {
+            found = static_cast<int>(i);
+            return true;
+          }
+        }
+        return false;
+      },
+      timeout, std::chrono::milliseconds(50));
+  return found;
+}
+
+}  // namespace veltrane::e2e
