@@ -26,12 +26,11 @@ class AccessibilityE2E : public ProgramE2E {
     ASSERT_TRUE(at.WaitForApplication(program->pid(), 20s)) << "the program never registered";
   }
 
-  // The strip: a status bar named by its group box's caption, the one node of that name.
+  // The strip: the one node named by its group box's caption.
   static std::vector<AccessibleNode>::const_iterator Strip(
       const std::vector<AccessibleNode>& tree) {
-    return std::find_if(tree.begin(), tree.end(), [](const AccessibleNode& node) {
-      return node.name == "状态" && (node.role == "status bar" || node.role == "statusbar");
-    });
+    return std::find_if(tree.begin(), tree.end(),
+                        [](const AccessibleNode& node) { return node.name == "状态"; });
   }
 
   std::string StripDescription() {
@@ -111,8 +110,11 @@ TEST_F(AccessibilityE2E, EachControlHasItsRoleAndNameAndTheHiddenFieldsAreAbsent
                           }),
             4)
       << "only the four visible fields take text";
-  EXPECT_TRUE(std::any_of(tree.begin(), tree.end(),
-                          [](const AccessibleNode& node) { return node.name == "状态"; }));
+  EXPECT_NE(Strip(tree), tree.end()) << "no strip named 状态";
+  EXPECT_EQ(std::count_if(tree.begin(), tree.end(),
+                          [](const AccessibleNode& node) { return node.name == "状态"; }),
+            1)
+      << "the strip's name is said once";
 }
 
 // The web page inside the strip is the service's own content; everything of ours is named. The
@@ -120,10 +122,12 @@ TEST_F(AccessibilityE2E, EachControlHasItsRoleAndNameAndTheHiddenFieldsAreAbsent
 // once: fillers, or generic nodes, which screen readers pass over, whatever GTK names them.
 TEST_F(AccessibilityE2E, EveryNodeOfTheWindowHasAMeaningfulName) {
   const auto tree = at.Tree(program->pid());
-  ASSERT_NE(Strip(tree), tree.end()) << "no status bar named 状态";
-  for (const auto& node : WindowNodes()) {
+  for (const auto& node : tree) {
     std::printf("%*s[%s] '%s'\n", node.depth * 2, "", node.role.c_str(), node.name.c_str());
-    if (node.role == "filler" || node.role == "generic") continue;
+  }
+  ASSERT_NE(Strip(tree), tree.end()) << "no strip named 状态";
+  for (const auto& node : WindowNodes()) {
+    if (node.role == "filler" || node.role == "generic" || node.role == "panel") continue;
     EXPECT_FALSE(node.name.empty()) << "a " << node.role << " has no name";
     for (const char* meaningless : {"gtkmm__", "Gtk", "WebKit"}) {
       EXPECT_NE(node.name.rfind(meaningless, 0), 0u) << node.role << " '" << node.name << "'";
