@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -127,8 +128,12 @@ std::vector<std::string> ScreenReader::Spoken() const {
   while (std::getline(log, line)) {
     const auto start = line.find(kSpeechMark);
     if (start == std::string::npos) continue;
+    // Orca writes the voice after the utterance: "SPEECH OUTPUT: 'words'{'established': ...}",
+    // with or without a space before the brace.
     const std::string rest = line.substr(start + std::string(kSpeechMark).size());
-    spoken.push_back(rest.substr(0, rest.rfind('\'')));
+    auto end = std::min(rest.find("'{"), rest.find("' {"));
+    if (end == std::string::npos) end = rest.rfind('\'');
+    spoken.push_back(rest.substr(0, end));
   }
   return spoken;
 }
