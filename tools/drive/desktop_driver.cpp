@@ -265,7 +265,8 @@ SessionBus::SessionBus(const std::string& display)
   }
 }
 
-void SessionBus::StartAccessibilityBus() const {
+void SessionBus::CallAccessibilityLauncher(const char* interface, const char* method,
+                                           GVariant* parameters, const char* failure) const {
   GError* error = nullptr;
   const std::unique_ptr<GDBusConnection, decltype(&g_object_unref)> connection(
       g_dbus_connection_new_for_address_sync(
@@ -275,17 +276,30 @@ void SessionBus::StartAccessibilityBus() const {
           nullptr, nullptr, &error),
       &g_object_unref);
   if (connection != nullptr) {
-    // Asking for its address has the session bus start it.
     const std::unique_ptr<GVariant, decltype(&g_variant_unref)> reply(
-        g_dbus_connection_call_sync(connection.get(), "org.a11y.Bus", "/org/a11y/bus",
-                                    "org.a11y.Bus", "GetAddress", nullptr, G_VARIANT_TYPE("(s)"),
-                                    G_DBUS_CALL_FLAGS_NONE, 20000, nullptr, &error),
+        g_dbus_connection_call_sync(connection.get(), "org.a11y.Bus", "/org/a11y/bus", interface,
+                                    method, parameters, nullptr, G_DBUS_CALL_FLAGS_NONE, 20000,
+                                    nullptr, &error),
         &g_variant_unref);
+  } else if (parameters != nullptr) {
+    g_variant_unref(g_variant_ref_sink(parameters));
   }
   if (error != nullptr) {
     const std::unique_ptr<GError, decltype(&g_error_free)> owned(error, &g_error_free);
-    throw std::runtime_error(std::string("no accessibility bus: ") + owned->message);
+    throw std::runtime_error(std::string(failure) + ": " + owned->message);
   }
+}
+
+void SessionBus::StartAccessibilityBus() const {
+  // Asking for its address has the session bus start it.
+  CallAccessibilityLauncher("org.a11y.Bus", "GetAddress", nullptr, "no accessibility bus");
+}
+
+void SessionBus::TurnOnScreenReaderMode() const {
+  CallAccessibilityLauncher(
+      "org.freedesktop.DBus.Properties", "Set",
+      g_variant_new("(ssv)", "org.a11y.Status", "ScreenReaderEnabled", g_variant_new_boolean(TRUE)),
+      "cannot turn screen-reader mode on");
 }
 
 SessionBus::~SessionBus() {

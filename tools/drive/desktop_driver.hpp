@@ -13,6 +13,7 @@
 #include <vector>
 
 struct _XDisplay;
+struct _GVariant;
 
 namespace veltrane::e2e {
 
@@ -74,12 +75,20 @@ class SessionBus {
   // (at-spi-dbus-bus.desktop, in the autostart's first phase). Without this, the session bus
   // starts it when the first GTK window asks for it, and that window waits. Throws if it cannot.
   void StartAccessibilityBus() const;
+  // Tells every client, through the accessibility bus's status, that a screen reader runs, as
+  // the desktop's accessibility settings do. Throws if it cannot.
+  void TurnOnScreenReaderMode() const;
   // What a program on this bus needs in its environment.
   std::map<std::string, std::string> Environment() const {
     return {{"DBUS_SESSION_BUS_ADDRESS", m_address}, {"XDG_RUNTIME_DIR", m_runtime_directory}};
   }
 
  private:
+  // A call to the accessibility bus's launcher on the session bus; takes a floating
+  // `parameters`. Throws with `failure` and D-Bus's reason.
+  void CallAccessibilityLauncher(const char* interface, const char* method,
+                                 _GVariant* parameters, const char* failure) const;
+
   std::string m_runtime_directory;
   pid_t m_pid = -1;
   std::string m_address;

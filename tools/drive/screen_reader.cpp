@@ -1,7 +1,6 @@
 #include "screen_reader.hpp"
 
 #include <dirent.h>
-#include <gio/gio.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -20,33 +19,6 @@ constexpr const char* kSpeechMark = "SPEECH OUTPUT: '";
 void Write(const std::filesystem::path& path, const std::string& text) {
   std::filesystem::create_directories(path.parent_path());
   std::ofstream(path) << text;
-}
-
-// What the desktop's accessibility settings say to every client: a screen reader runs. GTK and
-// WebKit read it from the accessibility bus's status.
-void TurnOnScreenReaderMode(const std::string& bus_address) {
-  GError* error = nullptr;
-  GDBusConnection* bus = g_dbus_connection_new_for_address_sync(
-      bus_address.c_str(),
-      static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                        G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-      nullptr, nullptr, &error);
-  if (bus == nullptr) {
-    const std::string why = error->message;
-    g_error_free(error);
-    throw std::runtime_error("no session bus for the screen reader: " + why);
-  }
-  GVariant* reply = g_dbus_connection_call_sync(
-      bus, "org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Set",
-      g_variant_new("(ssv)", "org.a11y.Status", "ScreenReaderEnabled", g_variant_new_boolean(TRUE)),
-      nullptr, G_DBUS_CALL_FLAGS_NONE, 10000, nullptr, &error);
-  g_object_unref(bus);
-  if (reply == nullptr) {
-    const std::string why = error->message;
-    g_error_free(error);
-    throw std::runtime_error("cannot turn screen-reader mode on: " + why);
-  }
-  g_variant_unref(reply);
 }
 
 // Processes that Orca left behind (speech-dispatcher starts itself as a daemon), known by the
@@ -98,7 +70,7 @@ ScreenReader::ScreenReader(const std::string& display, const SessionBus& bus,
   RunCommand(settings +
              " gsettings set org.gnome.desktop.a11y.applications screen-reader-enabled true "
              ">/dev/null 2>&1");
-  TurnOnScreenReaderMode(bus.address());
+  bus.TurnOnScreenReaderMode();
 
   // The system's Python: Orca's modules are installed for it.
   m_pid = Spawn({"/usr/bin/python3", launcher, m_log_path}, EnvironmentWith(environment),
