@@ -1,9 +1,11 @@
 // veltrane-bench [RUNS] [--startup-only] [--cold-accessibility-bus] [--variant "NAME=VALUE ..."]...
 //                [--build PROGRAM]...:
-// start-up, press latency and memory of the program beside the floor (a bare GTK and WebKit
-// window) and, where it was built, the Qt 6 WebEngine peer, interleaved. Each run has a fresh
-// Xvfb, a session bus and an accessibility bus that are already running as on a desktop, a fresh
-// home, and the stand-in on a loopback of the benchmark's own.
+// start-up, press latency and memory of the program beside the engine's minimum (the least a
+// WebKitGTK program does: plain GTK in C, its load first), the floor (a gtkmm window with one
+// web view on WebKit's defaults) and, where it was built, the Qt 6 WebEngine peer, interleaved.
+// Memory is the tree's resident footprint, each physical page once (root only), and its PSS. Each
+// run has a fresh Xvfb, a session bus and an accessibility bus that are already running as on a
+// desktop, a fresh home, and the stand-in on a loopback of the benchmark's own.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -15,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -23,6 +26,7 @@
 #include <vector>
 
 #include "desktop_driver.hpp"
+#include "footprint.hpp"
 #include "standin_pages.hpp"
 #include "standin_service.hpp"
 
@@ -47,8 +51,12 @@ struct Figures {
   double exec_to_map_ms = 0;
   double press_to_request_median_ms = 0;
   double press_to_reply_shown_median_ms = 0;
+  double footprint_after_start_mb = 0;
+  double footprint_after_calls_mb = 0;
   double pss_after_start_mb = 0;
   double pss_after_calls_mb = 0;
+  // The footprint after the start page, by process and kind of mapping.
+  std::map<std::string, std::map<std::string, long>> footprint_by_process;
 };
 
 struct Subject {
@@ -107,6 +115,19 @@ void Click(Display* x, Window window, int wx, int wy) {
   XFlush(x);
 }
 
+// The tree's footprint in MB, or NaN where frame numbers cannot be read (not root). A page that
+// several processes share is counted in the first that holds it: the window's process first, so
+// that the helpers show what they add.
+double FootprintMb(const ProgramUnderTest& program,
+                   std::map<std::string, std::map<std::string, long>>* by_process = nullptr) {
+  std::vector<pid_t> tree{program.pid()};
+  for (const pid_t helper : program.Descendants()) tree.push_back(helper);
+  const auto footprint = veltrane::e2e::ResidentFootprint(tree);
+  if (!footprint) return std::numeric_limits<double>::quiet_NaN();
+  if (by_process != nullptr) *by_process = footprint->kilobytes_by_process;
+  return footprint->kilobytes / 1024.0;
+}
+
 bool g_startup_only = false;
 bool g_cold_accessibility_bus = false;
 
@@ -158,6 +179,7 @@ Figures Measure(const Subject& subject) {
   }
   std::this_thread::sleep_for(2s);  // the start page is shown
 
+  figures.footprint_after_start_mb = FootprintMb(program, &figures.footprint_by_process);
   figures.pss_after_start_mb = veltrane::e2e::PssKilobytes(program.Tree()) / 1024.0;
 
   std::vector<double> to_request, to_reply;
@@ -186,6 +208,7 @@ Figures Measure(const Subject& subject) {
     std::this_thread::sleep_for(30ms);
   }
   std::this_thread::sleep_for(3s);
+  figures.footprint_after_calls_mb = FootprintMb(program);
   figures.pss_after_calls_mb = veltrane::e2e::PssKilobytes(program.Tree()) / 1024.0;
   EndQuietly(std::move(running));
   XCloseDisplay(x);
@@ -224,6 +247,7 @@ int main(int argc, char** argv) {
     }
   }
   std::vector<Subject> subjects{{"program", VELTRANE_BENCH_PROGRAM, {}},
+                                {"minimum", VELTRANE_BENCH_MINIMUM, {}},
                                 {"floor", VELTRANE_BENCH_FLOOR, {}}};
   // A variant is the program once more with some variables of the environment set ("A=1 B=2"),
   // for trying a setting before it is built in.
@@ -284,6 +308,9 @@ int main(int argc, char** argv) {
        &Figures::press_to_request_median_ms, "ms"},
       {"press to its reply shown (median of " + std::to_string(kPresses) + ")",
        &Figures::press_to_reply_shown_median_ms, "ms"},
+      {"footprint after start page", &Figures::footprint_after_start_mb, "MB"},
+      {"footprint after " + std::to_string(kCalls) + " calls", &Figures::footprint_after_calls_mb,
+       "MB"},
       {"PSS after start page", &Figures::pss_after_start_mb, "MB"},
       {"PSS after " + std::to_string(kCalls) + " calls", &Figures::pss_after_calls_mb, "MB"}};
   std::printf("%d runs each, interleaved; median (min-max)\n\n| figure |", runs);
@@ -310,6 +337,23 @@ int main(int argc, char** argv) {
       std::printf(" %.2f |", spreads[0].median / spreads[k].median);
     }
     std::printf("\n");
+  }
+  if (geteuid() != 0) {
+    std::printf("\nfootprint: not available; the frame numbers of /proc/PID/pagemap need root\n");
+  }
+  if (g_startup_only || geteuid() != 0) return 0;
+  std::printf("\nfootprint after the start page by process and kind (MB, the last run):\n");
+  for (const Subject& subject : subjects) {
+    std::printf("\n%s\n", subject.name.c_str());
+    for (const auto& [process, kinds] : results[subject.name].back().footprint_by_process) {
+      long total = 0;
+      for (const auto& [kind, kilobytes] : kinds) total += kilobytes;
+      std::printf("  %s: %.1f", process.c_str(), total / 1024.0);
+      for (const auto& [kind, kilobytes] : kinds) {
+        std::printf("; %s %.1f", kind.c_str(), kilobytes / 1024.0);
+      }
+      std::printf("\n");
+    }
   }
   return 0;
 }
