@@ -33,13 +33,14 @@ StatusViewport::StatusViewport()
                     Pixels(kViewHeight));
   put(m_Frame2, Pixels(kFrame2Left), Pixels(kFrame2Top));
 
-  // For a screen reader: the strip alone, a group named by the group box's caption that
+  // For a screen reader: the strip alone, a region named by the group box's caption that
   // carries the text of the page it shows, and says each new one. The group box and the frame
   // around the strip are only drawn, and unnamed, so that the caption is said once. Not a
-  // status bar: GTK 4.18 drops both the name and the description of one.
+  // status bar: GTK 4.18 drops both the name and the description of one. Not a group: Orca 48
+  // speaks a group's description twice, as its text and as its description.
   accessible::Hide(m_border);
   accessible::Hide(m_caption);
-  accessible::SetRole(view, GTK_ACCESSIBLE_ROLE_GROUP);
+  accessible::SetRole(view, GTK_ACCESSIBLE_ROLE_REGION);
   accessible::Name(view, m_caption.get_text());
   m_reader =
       std::make_unique<StripReader>(m_web_browser.view(), [this, &view](const std::string& text) {

@@ -83,6 +83,19 @@ TEST_F(ScreenReaderE2E, ABlindUserHearsEveryReplyAndNeverThePassword) {
   const std::string error_page = KeyAndHear("space", "127.0.0.1");
   EXPECT_NE(error_page, "") << "the error page was not spoken: " << SpokenSince(typing);
   std::printf("the service down: '%s'\n", error_page.c_str());
+
+  // The strip, when it takes the focus, is named once: not the group box, the frame and the
+  // strip in turn. The reply follows (GTK 4.8 sends its description a second time).
+  const std::size_t before_strip = reader->Spoken().size();
+  ASSERT_NE(KeyAndHear("Tab", "状态"), "") << SpokenSince(before_strip);
+  EXPECT_NE(reader->WaitToSpeak("127.0.0.1", 10s, before_strip), -1)
+      << "the strip's reply was not spoken: " << SpokenSince(before_strip);
+  int named = 0;
+  for (const std::string& line : reader->Spoken()) {
+    if (line.find("状态") != std::string::npos) ++named;
+  }
+  EXPECT_EQ(named, 1) << SpokenSince(before_strip);
+  std::printf("the strip taking the focus: %s\n", SpokenSince(before_strip).c_str());
 }
 
 }  // namespace
