@@ -29,9 +29,25 @@ Gtk::Widget* FocusedAccessible(Gtk::Widget& source) {
 
 }  // namespace
 
-PoliteAnnouncer::PoliteAnnouncer(Gtk::Widget& source) : m_source(source) {}
+PoliteAnnouncer::PoliteAnnouncer(Gtk::Widget& source) : m_source(source) {
+#if !GTK_CHECK_VERSION(4, 14, 0)
+  // GTK 4.8 keeps a widget away from assistive technology until it first takes the focus, and
+  // then sends everything it was told meanwhile as changes, so Orca 43 spoke the source's
+  // message twice on the first visit. A change of focusability brings it out at once; doing it
+  // when the source is first shown lets each later message go out as it comes.
+  m_export_watch = m_source.signal_map().connect([this] {
+    m_export_watch.disconnect();
+    const bool focusable = m_source.get_focusable();
+    m_source.set_focusable(!focusable);
+    m_source.set_focusable(focusable);
+  });
+#endif
+}
 
-PoliteAnnouncer::~PoliteAnnouncer() { m_focus_watch.disconnect(); }
+PoliteAnnouncer::~PoliteAnnouncer() {
+  m_focus_watch.disconnect();
+  m_export_watch.disconnect();
+}
 
 void PoliteAnnouncer::Say(const std::string& message) {
 #if GTK_CHECK_VERSION(4, 14, 0)

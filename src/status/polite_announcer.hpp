@@ -28,6 +28,7 @@ class PoliteAnnouncer {
   Gtk::Widget& m_source;
   Gtk::Widget* m_described = nullptr;  // the focused widget that carries the message
   sigc::connection m_focus_watch;
+  sigc::connection m_export_watch;
   void Withdraw();
 };
 

@@ -84,18 +84,25 @@ TEST_F(ScreenReaderE2E, ABlindUserHearsEveryReplyAndNeverThePassword) {
   EXPECT_NE(error_page, "") << "the error page was not spoken: " << SpokenSince(typing);
   std::printf("the service down: '%s'\n", error_page.c_str());
 
-  // The strip, when it takes the focus, is named once: not the group box, the frame and the
-  // strip in turn. The reply follows (GTK 4.8 sends its description a second time).
+  // The strip, when it takes the focus for the first time, is named once (not the group box,
+  // the frame and the strip in turn) and its reply is spoken once. Moving on to the next
+  // button closes the visit: whatever the strip said, it said before that.
   const std::size_t before_strip = reader->Spoken().size();
   ASSERT_NE(KeyAndHear("Tab", "状态"), "") << SpokenSince(before_strip);
   EXPECT_NE(reader->WaitToSpeak("127.0.0.1", 10s, before_strip), -1)
       << "the strip's reply was not spoken: " << SpokenSince(before_strip);
+  const std::string visit = SpokenSince(before_strip);
+  ASSERT_NE(KeyAndHear("Tab", "push button"), "") << SpokenSince(before_strip);
   int named = 0;
-  for (const std::string& line : reader->Spoken()) {
-    if (line.find("状态") != std::string::npos) ++named;
+  int replies = 0;
+  const auto heard = reader->Spoken();
+  for (std::size_t i = before_strip; i < heard.size(); ++i) {
+    if (heard[i].find("状态") != std::string::npos) ++named;
+    if (heard[i].find("127.0.0.1") != std::string::npos) ++replies;
   }
   EXPECT_EQ(named, 1) << SpokenSince(before_strip);
-  std::printf("the strip taking the focus: %s\n", SpokenSince(before_strip).c_str());
+  EXPECT_EQ(replies, 1) << SpokenSince(before_strip);
+  std::printf("the strip taking the focus: %s\n", visit.c_str());
 }
 
 }  // namespace
