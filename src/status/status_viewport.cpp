@@ -15,7 +15,9 @@ constexpr int kBorderTop = 7, kCaptionLeft = 6;
 }  // namespace
 
 StatusViewport::StatusViewport()
-    : m_caption("状态"), m_Frame2(Pixels(kFrame2Width), Pixels(kFrame2Height)) {
+    : m_caption("状态"),
+      m_status_bar_text(Pixels(kFrame2Width), Pixels(kFrame2Height)),
+      m_Frame2(Pixels(kFrame2Width), Pixels(kFrame2Height)) {
   set_name("Frame1");
   set_size_request(Pixels(kFrame1Width), Pixels(kFrame1Height));
   // A group box: the border runs through the middle of the caption, which sits on it.
@@ -26,6 +28,9 @@ StatusViewport::StatusViewport()
   m_caption.add_css_class("group-caption");
   put(m_caption, kCaptionLeft, 0);
 
+  // Beneath the strip, which is put in after it and covers it.
+  put(m_status_bar_text, Pixels(kFrame2Left), Pixels(kFrame2Top));
+
   m_Frame2.set_name("Frame2");
   auto& view = m_web_browser.widget();
   view.set_name("WebBrowser1");
@@ -35,9 +40,9 @@ StatusViewport::StatusViewport()
 
   // For a screen reader: the strip alone, a region named by the group box's caption that
   // carries the text of the page it shows, and says each new one. The group box and the frame
-  // around the strip are only drawn, and unnamed, so that the caption is said once. Not a
-  // status bar: GTK 4.18 drops both the name and the description of one. Not a group: Orca 48
-  // speaks a group's description twice, as its text and as its description.
+  // around the strip are only drawn, and unnamed, so that the caption is said once. The status
+  // bar beneath holds the same text for "read status bar". Not a group: Orca 48 speaks a
+  // group's description twice, as its text and as its description.
   accessible::Hide(m_border);
   accessible::Hide(m_caption);
   accessible::SetRole(view, GTK_ACCESSIBLE_ROLE_REGION);
@@ -45,6 +50,7 @@ StatusViewport::StatusViewport()
   m_reader =
       std::make_unique<StripReader>(m_web_browser.view(), [this, &view](const std::string& text) {
         accessible::Describe(view, text);
+        m_status_bar_text.SetText(text);
         m_announcer.Say(text);
       });
 }

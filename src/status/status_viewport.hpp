@@ -9,6 +9,7 @@
 
 #include "status/clip_frame.hpp"
 #include "status/polite_announcer.hpp"
+#include "status/status_bar_text.hpp"
 #include "status/strip_reader.hpp"
 #include "status/web_view_holder.hpp"
 
@@ -32,6 +33,7 @@ class StatusViewport : public Gtk::Fixed {
   WebViewHolder m_web_browser;  // declared first: Frame2 lets go of the view before it dies
   Gtk::Frame m_border;
   Gtk::Label m_caption;
+  StatusBarText m_status_bar_text;
   ClipFrame m_Frame2;
   PoliteAnnouncer m_announcer{m_web_browser.widget()};
   std::unique_ptr<StripReader> m_reader;  // let go of first: it disconnects from the view

@@ -127,7 +127,12 @@ TEST_F(AccessibilityE2E, EveryNodeOfTheWindowHasAMeaningfulName) {
   }
   ASSERT_NE(Strip(tree), tree.end()) << "no strip named 状态";
   for (const auto& node : WindowNodes()) {
-    if (node.role == "filler" || node.role == "generic" || node.role == "panel") continue;
+    // Layout only, or (the status bar and its paragraph) a role that GTK 4.14 and later let
+    // carry no name: what such a node holds is its text, which the Orca walk reads.
+    if (node.role == "filler" || node.role == "generic" || node.role == "panel" ||
+        node.role == "status bar" || node.role == "paragraph") {
+      continue;
+    }
     EXPECT_FALSE(node.name.empty()) << "a " << node.role << " has no name";
     for (const char* meaningless : {"gtkmm__", "Gtk", "WebKit"}) {
       EXPECT_NE(node.name.rfind(meaningless, 0), 0u) << node.role << " '" << node.name << "'";

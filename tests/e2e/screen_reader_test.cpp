@@ -84,15 +84,30 @@ TEST_F(ScreenReaderE2E, ABlindUserHearsEveryReplyAndNeverThePassword) {
   EXPECT_NE(error_page, "") << "the error page was not spoken: " << SpokenSince(typing);
   std::printf("the service down: '%s'\n", error_page.c_str());
 
+  // Orca's "read status bar", Insert+KP_Enter twice, reads what the strip shows now. GTK 4.8
+  // never marks a status bar as showing, so Orca finds none there.
+  const std::size_t before_status_bar = reader->Spoken().size();
+  program->Key("Insert+KP_Enter Insert+KP_Enter");
+#if VELTRANE_STATUS_BAR_FOUND
+  const int status_bar = reader->WaitToSpeak("status bar", 20s, before_status_bar);
+  ASSERT_NE(status_bar, -1) << SpokenSince(before_status_bar);
+  EXPECT_NE(reader->WaitToSpeak("127.0.0.1", 10s, status_bar), -1)
+      << "read status bar did not read the strip: " << SpokenSince(before_status_bar);
+#else
+  EXPECT_NE(reader->WaitToSpeak("Status bar not found", 20s, before_status_bar), -1)
+      << SpokenSince(before_status_bar);
+#endif
+  std::printf("read status bar: %s\n", SpokenSince(before_status_bar).c_str());
+
   // The strip, when it takes the focus for the first time, is named once (not the group box,
   // the frame and the strip in turn) and its reply is spoken once. Moving on to the next
-  // button closes the visit: whatever the strip said, it said before that.
+  // button, 退出, closes the visit: whatever the strip said, it said before that.
   const std::size_t before_strip = reader->Spoken().size();
   ASSERT_NE(KeyAndHear("Tab", "状态"), "") << SpokenSince(before_strip);
   EXPECT_NE(reader->WaitToSpeak("127.0.0.1", 10s, before_strip), -1)
       << "the strip's reply was not spoken: " << SpokenSince(before_strip);
   const std::string visit = SpokenSince(before_strip);
-  ASSERT_NE(KeyAndHear("Tab", "push button"), "") << SpokenSince(before_strip);
+  ASSERT_NE(KeyAndHear("Tab", "退出"), "") << SpokenSince(before_strip);
   int named = 0;
   int replies = 0;
   const auto heard = reader->Spoken();

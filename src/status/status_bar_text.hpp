@@ -1,0 +1,25 @@
+#pragma once
+
+#include <gtkmm/label.h>
+
+#include <string>
+
+#include "status/clip_frame.hpp"
+
+namespace veltrane {
+
+// What a screen reader's "read status bar" finds: a status bar that holds the text of the page
+// the strip shows. It lies beneath the strip, which covers it, so that nobody sees it twice. The
+// strip cannot be the status bar itself: GTK 4.18 takes both the name and the description from
+// a widget with that role, and with them what the strip says when it takes the focus.
+class StatusBarText : public ClipFrame {
+ public:
+  StatusBarText(int width, int height);
+
+  void SetText(const std::string& text);
+
+ private:
+  Gtk::Label m_text;
+};
+
+}  // namespace veltrane
