@@ -18,8 +18,8 @@ constexpr int kButtonWidth = 855, kButtonHeight = 375;
 constexpr int kHiddenLeft = 120, kHiddenWidth = 1695, kHiddenHeight = 270;
 }  // namespace
 
-Form1::Form1(Settings settings, std::unique_ptr<RandomFraction> random, std::function<void()> quit,
-             std::vector<std::string> environment_for_children)
+Form1::Form1(Settings settings, std::unique_ptr<RandomFraction> random,
+             std::function<void()> quit, std::vector<std::string> environment_for_children)
     : m_settings(std::move(settings)),
       m_random(std::move(random)),
       m_quit(std::move(quit)),
@@ -98,7 +98,8 @@ Gtk::Widget* Form1::ControlNamed(const std::string& name) {
   return found == m_controls.end() ? nullptr : found->second;
 }
 
-void Form1::Place(Gtk::Widget& widget, const char* name, int left, int top, int width, int height) {
+void Form1::Place(Gtk::Widget& widget, const char* name, int left, int top, int width,
+                  int height) {
   widget.set_name(name);
   m_controls.emplace(name, &widget);
   widget.set_size_request(Pixels(width), Pixels(height));

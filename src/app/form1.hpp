@@ -24,8 +24,7 @@ namespace veltrane {
 
 class FieldNotFound : public std::runtime_error {
  public:
-  explicit FieldNotFound(const std::string& name)
-      : std::runtime_error("没有名为 " + name + " 的字段") {}
+  explicit FieldNotFound(const std::string& name) : std::runtime_error("没有名为 " + name + " 的字段") {}
 };
 
 // The program's only window. Handlers touch field texts only through TextOf and SetText.
@@ -64,8 +63,7 @@ class Form1 : public Gtk::Window {
 
   Gtk::Fixed m_client_area;
   Gtk::Label m_Label1{"号码："}, m_Label2{"你的电话："}, m_Label3{"对方电话："},
-      m_Label4{"注册密码："}, m_Label5{"更多免费资源、绿色软件请登陆"},
-      m_Label6{"Veltrane综合社区"};
+      m_Label4{"注册密码："}, m_Label5{"更多免费资源、绿色软件请登陆"}, m_Label6{"Veltrane综合社区"};
   LimitedEntry m_Text1{11}, m_Text2{13}, m_Text3{13};
   LimitedPasswordEntry m_Text4{6};
   LimitedEntry m_Text5, m_Text6, m_Text7, m_Text8, m_Text9;

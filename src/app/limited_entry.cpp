@@ -9,7 +9,7 @@ namespace veltrane {
 TypingLimit::TypingLimit(Gtk::Editable& field, int typing_limit)
     : m_field(field), m_typing_limit(typing_limit) {
   // Typing and pasting reach the field through its inner text's insert-text signal.
-  Gtk::Text* text = Glib::wrap(GTK_TEXT(gtk_editable_get_delegate(field.gobj())));
+  Gtk::Text* text = Glib::wrap(GTK_TEXT(DelegateOf(field)));
   text->signal_insert_text().connect(sigc::mem_fun(*this, &TypingLimit::on_delegate_insert_text),
                                      false);
 }
@@ -25,7 +25,7 @@ void TypingLimit::on_delegate_insert_text(const Glib::ustring& text, int* positi
   const int room = m_typing_limit - static_cast<int>(m_field.get_text().size());
   if (static_cast<int>(text.size()) <= room) return;
 
-  GtkEditable* delegate = gtk_editable_get_delegate(m_field.gobj());
+  GtkEditable* delegate = DelegateOf(m_field);
   g_signal_stop_emission_by_name(delegate, "insert-text");
   if (room <= 0) {
     gtk_widget_error_bell(GTK_WIDGET(delegate));

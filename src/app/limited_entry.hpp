@@ -10,6 +10,12 @@
 
 namespace veltrane {
 
+// The text inside a field, where typing, pasting and dropping arrive and whose buffer holds
+// what the field shows.
+inline GtkEditable* DelegateOf(Gtk::Editable& field) {
+  return gtk_editable_get_delegate(field.gobj());
+}
+
 // The text of a single-line field, whose character limit binds only what the user types or
 // pastes. GTK's own max-length would also cut texts that the program sets, so it is not used.
 class TypingLimit : public FieldText, public sigc::trackable {

@@ -9,8 +9,6 @@ namespace veltrane {
 namespace {
 constexpr gunichar kMask = U'*';
 
-GtkEditable* DelegateOf(Gtk::Editable& field) { return gtk_editable_get_delegate(field.gobj()); }
-
 // The byte where the character at `offset` starts, or the end.
 std::string::size_type ByteAt(const std::string& text, guint offset) {
   const glong length = g_utf8_strlen(text.c_str(), static_cast<gssize>(text.size()));
