@@ -43,3 +43,12 @@ void ClipFrame::size_allocate_vfunc(int /*width*/, int /*height*/, int /*baselin
 }
 
 }  // namespace veltrane
+
+namespace veltrane {
+
+void ClipFrame::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) {
+  if (m_child != nullptr) snapshot_child(*m_child, snapshot);
+  if (m_drawn) m_drawn();
+}
+
+}  // namespace veltrane

@@ -17,7 +17,8 @@ constexpr int kBorderTop = 7, kCaptionLeft = 6;
 StatusViewport::StatusViewport()
     : m_caption("状态"),
       m_status_bar_text(Pixels(kFrame2Width), Pixels(kFrame2Height)),
-      m_Frame2(Pixels(kFrame2Width), Pixels(kFrame2Height)) {
+      m_Frame2(Pixels(kFrame2Width), Pixels(kFrame2Height)),
+      m_cover(Pixels(kFrame2Width), Pixels(kFrame2Height), m_web_browser.view(), m_Frame2) {
   set_name("Frame1");
   set_size_request(Pixels(kFrame1Width), Pixels(kFrame1Height));
   // A group box: the border runs through the middle of the caption, which sits on it.
@@ -37,6 +38,9 @@ StatusViewport::StatusViewport()
   m_Frame2.SetChild(view, Pixels(kViewLeft), Pixels(kViewTop), Pixels(kViewWidth),
                     Pixels(kViewHeight));
   put(m_Frame2, Pixels(kFrame2Left), Pixels(kFrame2Top));
+  // Over the strip, which is put in before it.
+  put(m_cover, Pixels(kFrame2Left), Pixels(kFrame2Top));
+  m_web_browser.SetAwaitingListener([this](bool awaiting) { m_cover.SetAwaiting(awaiting); });
 
   // For a screen reader: the strip alone, a region named by the group box's caption that
   // carries the text of the page it shows, and says each new one. The group box and the frame

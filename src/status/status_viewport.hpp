@@ -11,6 +11,7 @@
 #include "status/polite_announcer.hpp"
 #include "status/status_bar_text.hpp"
 #include "status/strip_reader.hpp"
+#include "status/waiting_cover.hpp"
 #include "status/web_view_holder.hpp"
 
 namespace veltrane {
@@ -35,6 +36,7 @@ class StatusViewport : public Gtk::Fixed {
   Gtk::Label m_caption;
   StatusBarText m_status_bar_text;
   ClipFrame m_Frame2;
+  WaitingCover m_cover;
   PoliteAnnouncer m_announcer{m_web_browser.widget()};
   std::unique_ptr<StripReader> m_reader;  // let go of first: it disconnects from the view
 };

@@ -5,6 +5,8 @@
 
 #include <utility>
 
+#include "status/load_failure.hpp"
+
 namespace veltrane {
 
 namespace {
@@ -96,18 +98,31 @@ void StripPolicy::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer 
   if (event == WEBKIT_LOAD_STARTED) {
     policy->m_load_unanswered = true;
     policy->m_load_not_started.reset();
+    policy->m_failure_ends_next = false;
   }
   // Not at the commit: a page committed is not yet drawn, and a web process that ends before
   // the load finishes leaves the earlier page's picture in the strip (WebKit 2.54 ends it so on
   // a page that starts a view transition).
-  if (event == WEBKIT_LOAD_FINISHED) policy->m_load_unanswered = false;
+  if (event == WEBKIT_LOAD_FINISHED) {
+    policy->m_load_unanswered = false;
+    if (!std::exchange(policy->m_failure_ends_next, false)) policy->Answered();
+  }
 }
 
-gboolean StripPolicy::OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError*,
+gboolean StripPolicy::OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* address, GError* error,
                                    gpointer self) {
-  // WebKit shows its own error page, or the refusal has its notice already.
-  static_cast<StripPolicy*>(self)->m_load_unanswered = false;
-  return FALSE;
+  auto* policy = static_cast<StripPolicy*>(self);
+  policy->m_load_unanswered = false;
+  policy->m_failure_ends_next = true;
+  std::string line = FailureLine(error, address);
+  // Stopped by us for want of an answer; a load cancelled by a newer one says nothing.
+  if (std::exchange(policy->m_ended_for_no_answer, false) &&
+      g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) {
+    line = NoAnswerLine(address);
+  }
+  if (!line.empty()) policy->ShowNoticeSoon(line);
+  // Never the engine's own error page: its message is English, whatever the user's language.
+  return TRUE;
 }
 
 void StripPolicy::OnLoadingChanged(WebKitWebView* view, GParamSpec*, gpointer self) {
@@ -133,15 +148,18 @@ gboolean StripPolicy::CheckUnansweredLoad(gpointer self) {
 
 // A page that keeps the web process from answering is ended. WebKit finds that out when a new
 // load goes unanswered, and that load, which the stuck process never started, is asked for
-// again in a fresh one.
+// again in a fresh one. A reply still being taken in when the process stopped answering (one
+// too large to lay out, found when it was to be stopped for taking too long) is lost with it.
 void StripPolicy::OnResponsivenessChanged(WebKitWebView* view, GParamSpec*, gpointer self) {
   if (webkit_web_view_get_is_web_process_responsive(view)) return;
-  static_cast<StripPolicy*>(self)->RepeatLoadNotStartedSoon();
+  auto* policy = static_cast<StripPolicy*>(self);
+  const bool repeats = policy->m_load_not_started.has_value();
+  policy->RepeatLoadNotStartedSoon();
   webkit_web_view_terminate_web_process(view);
+  if (!repeats && policy->m_awaiting) policy->ShowNoticeSoon(Refusal::kViewStuck);
 }
 
-void StripPolicy::OnWebProcessTerminated(WebKitWebView*,
-                                         WebKitWebProcessTerminationReason reason,
+void StripPolicy::OnWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
                                          gpointer self) {
   auto* policy = static_cast<StripPolicy*>(self);
   const bool unanswered = policy->m_load_unanswered;
@@ -168,16 +186,39 @@ void StripPolicy::OnWebProcessTerminated(WebKitWebView*,
   }
 }
 
-void StripPolicy::ShowNoticeSoon(Refusal refusal) {
-  m_pending_notice = refusal;
+void StripPolicy::ShowNoticeSoon(Refusal refusal) { ShowNoticeSoon(RefusalLine(refusal)); }
+
+void StripPolicy::ShowNoticeSoon(const std::string& line) {
+  m_pending_notice = line;
   if (m_notice_source == 0) m_notice_source = g_idle_add(&StripPolicy::ShowPendingNotice, this);
+}
+
+void StripPolicy::Answered() {
+  if (m_no_answer_source != 0) g_source_remove(m_no_answer_source);
+  m_no_answer_source = 0;
+  if (!std::exchange(m_awaiting, false)) return;
+  if (m_awaiting_listener) m_awaiting_listener(false);
+}
+
+// WebKit waits for ever on a server that took the request and never answers; the user would
+// wait with it, with nothing to tell them why.
+gboolean StripPolicy::EndUnansweredLoad(gpointer self) {
+  auto* policy = static_cast<StripPolicy*>(self);
+  policy->m_no_answer_source = 0;
+  if (webkit_web_view_is_loading(policy->m_view)) {
+    policy->m_ended_for_no_answer = true;
+    webkit_web_view_stop_loading(policy->m_view);
+  } else {
+    policy->ShowNoticeSoon(NoAnswerLine(webkit_web_view_get_uri(policy->m_view)));
+  }
+  return G_SOURCE_REMOVE;
 }
 
 gboolean StripPolicy::ShowPendingNotice(gpointer self) {
   auto* policy = static_cast<StripPolicy*>(self);
   policy->m_notice_source = 0;
   if (policy->m_pending_notice) {
-    const std::string page = RefusalNoticePage(*policy->m_pending_notice);
+    const std::string page = NoticePage(*policy->m_pending_notice);
     policy->m_pending_notice.reset();
     webkit_web_view_load_html(policy->m_view, page.c_str(), nullptr);
   }
@@ -207,6 +248,16 @@ void StripPolicy::LoadAsked(const std::string& address) {
   // A newer load takes the place of one still to be repeated.
   m_lost_load.reset();
   m_load_not_started = address;
+  m_ended_for_no_answer = false;
+  if (m_no_answer_source != 0) g_source_remove(m_no_answer_source);
+  m_no_answer_source =
+      g_timeout_add_seconds(kNoAnswerAfter.count(), &StripPolicy::EndUnansweredLoad, this);
+  if (!std::exchange(m_awaiting, true) && m_awaiting_listener) m_awaiting_listener(true);
+}
+
+void StripPolicy::SetAwaitingListener(std::function<void(bool)> listener) {
+  m_awaiting_listener = std::move(listener);
+  if (m_awaiting_listener) m_awaiting_listener(m_awaiting);
 }
 
 StripPolicy::StripPolicy(WebKitWebView* view, WebKitNetworkSession* session)
@@ -230,6 +281,7 @@ StripPolicy::~StripPolicy() {
   if (m_notice_source != 0) g_source_remove(m_notice_source);
   if (m_repeat_source != 0) g_source_remove(m_repeat_source);
   if (m_unanswered_check != 0) g_source_remove(m_unanswered_check);
+  if (m_no_answer_source != 0) g_source_remove(m_no_answer_source);
   for (const gulong id : m_view_handlers) g_signal_handler_disconnect(m_view, id);
   g_signal_handler_disconnect(m_session, m_download_id);
 }

@@ -4,6 +4,7 @@
 #include <webkit/webkit.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -23,12 +24,16 @@ class WebViewHolder {
   Gtk::Widget& widget() { return *m_widget; }
   WebKitWebView* view() const { return m_view.get(); }
   void LoadUri(const std::string& address);
+  // See StripPolicy::SetAwaitingListener.
+  void SetAwaitingListener(std::function<void(bool)> listener) {
+    m_policy->SetAwaitingListener(std::move(listener));
+  }
 
  private:
   GObjectPtr<WebKitNetworkSession> m_session;
   GObjectPtr<WebKitWebContext> m_context;
   GObjectPtr<WebKitWebView> m_view;
-  Gtk::Widget* m_widget = nullptr;  // gtkmm's wrapper; lives as long as m_view
+  Gtk::Widget* m_widget = nullptr;        // gtkmm's wrapper; lives as long as m_view
   std::unique_ptr<StripPolicy> m_policy;  // let go of first: it disconnects from the view
   std::chrono::steady_clock::time_point m_load_started;
 };

@@ -161,7 +161,7 @@ TEST_F(AccessibilityE2E, EveryActionCanBeInvokedAndTheProgramLivesOn) {
   EXPECT_EQ(program->WaitForExit(10s), std::optional<int>(0));
 }
 
-TEST_F(AccessibilityE2E, TheStripsRepliesAndTheErrorPageAreReachable) {
+TEST_F(AccessibilityE2E, TheStripsRepliesAndItsFailureNoticeAreReachable) {
   EXPECT_NE(WaitForStripText("欢迎使用").find("欢迎使用"), std::string::npos) << "start page";
 
   EventCounter described("object:property-change:accessible-description");
@@ -179,10 +179,11 @@ TEST_F(AccessibilityE2E, TheStripsRepliesAndTheErrorPageAreReachable) {
 
   service->Stop();
   ASSERT_TRUE(Press("拨打"));
-  // WebKit's own error page names the host that could not be reached.
-  EXPECT_NE(WaitForStripText("127.0.0.1").find("127.0.0.1"), std::string::npos)
-      << "the view's own error page is not reachable";
-  std::printf("error page: %s\n", StripDescription().c_str());
+  // The strip's own notice names the server that could not be reached.
+  const std::string notice = "连不上服务器 127.0.0.1:" + std::to_string(VELTRANE_TEST_PORT);
+  EXPECT_NE(WaitForStripText(notice).find(notice), std::string::npos)
+      << "the failure's notice is not reachable: " << StripDescription();
+  std::printf("failure notice: %s\n", StripDescription().c_str());
 }
 
 // A blind user's whole task: register, hear the password, type it with both numbers, call, and

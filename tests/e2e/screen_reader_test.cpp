@@ -80,9 +80,9 @@ TEST_F(ScreenReaderE2E, ABlindUserHearsEveryReplyAndNeverThePassword) {
       << "the call's answer was not spoken: " << SpokenSince(typing);
 
   service->Stop();
-  const std::string error_page = KeyAndHear("space", "127.0.0.1");
-  EXPECT_NE(error_page, "") << "the error page was not spoken: " << SpokenSince(typing);
-  std::printf("the service down: '%s'\n", error_page.c_str());
+  const std::string notice = KeyAndHear("space", "连不上服务器 127.0.0.1");
+  EXPECT_NE(notice, "") << "the failure's notice was not spoken: " << SpokenSince(typing);
+  std::printf("the service down: '%s'\n", notice.c_str());
 
   // Orca's "read status bar", Insert+KP_Enter twice, reads what the strip shows now. GTK 4.8
   // never marks a status bar as showing, so Orca finds none there.

@@ -57,8 +57,7 @@ StandInService::StandInService(Options options)
       response.set_content(StripFixturePage(), kHtml);
     } else {
       response.set_content(
-          OneLinePage("公告", "欢迎使用！先按“刷新”取得号码和密码。", Tone::kAnnouncement),
-          kHtml);
+          OneLinePage("公告", "欢迎使用！先按“刷新”取得号码和密码。", Tone::kAnnouncement), kHtml);
     }
   });
   server.Get("/", [](const httplib::Request&, httplib::Response& response) {
@@ -159,6 +158,11 @@ void StandInService::Hang() {
   m_stopping_changed.wait(lock, [this] { return m_stopping; });
 }
 
+void StandInService::Pause(std::chrono::milliseconds time) {
+  std::unique_lock lock(m_mutex);
+  m_stopping_changed.wait_for(lock, time, [this] { return m_stopping; });
+}
+
 void StandInService::AnswerPhone(const httplib::Request& request, httplib::Response& response) {
   PhoneBehaviour behaviour;
   std::string argument;
@@ -177,6 +181,21 @@ void StandInService::AnswerPhone(const httplib::Request& request, httplib::Respo
     case PhoneBehaviour::kHang:
       Hang();
       return AnswerAsService(request, response);
+    case PhoneBehaviour::kSlow:
+      Pause(std::chrono::milliseconds(std::stoi(argument)));
+      return AnswerAsService(request, response);
+    case PhoneBehaviour::kCutMidBody: {
+      const std::string start = OneLinePage("断", "半途", Tone::kRinging).substr(0, 40);
+      response.set_content_provider(
+          4096, kHtml, [start](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+            // The start goes out, then the connection closes with the rest still owed.
+            return offset == 0 && sink.write(start.data(), start.size());
+          });
+      return;
+    }
+    case PhoneBehaviour::kServerError:
+      response.status = 500;
+      return response.set_content(OneLinePage("500", "服务内部错误", Tone::kRefused), kHtml);
     case PhoneBehaviour::kTrickle: {
       const std::string page = OneLinePage("慢", "慢慢到达的回复", Tone::kRinging);
       response.set_chunked_content_provider(
@@ -193,7 +212,8 @@ void StandInService::AnswerPhone(const httplib::Request& request, httplib::Respo
     case PhoneBehaviour::kHuge: {
       const std::string chunk = HugePageChunk();
       response.set_content_provider(
-          kHugePageSize, kHtml, [chunk](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+          kHugePageSize, kHtml,
+          [chunk](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
             const std::size_t at = offset % chunk.size();
             return sink.write(chunk.data() + at, std::min(length, chunk.size() - at));
           });
@@ -239,8 +259,7 @@ void StandInService::AnswerPhone(const httplib::Request& request, httplib::Respo
   }
 }
 
-void StandInService::AnswerAsService(const httplib::Request& request,
-                                     httplib::Response& response) {
+void StandInService::AnswerAsService(const httplib::Request& request, httplib::Response& response) {
   const std::string op = request.get_param_value("op");
   Reply reply{"未知的操作", Tone::kRefused};
   if (op == "reg") {
@@ -274,7 +293,7 @@ StandInService::Reply StandInService::Register(const std::string& account_number
 }
 
 StandInService::Reply StandInService::Call(const std::string& account, const std::string& password,
-                                 const std::string& master, const std::string& target) {
+                                           const std::string& master, const std::string& target) {
   std::lock_guard lock(m_mutex);
   const auto found = m_passwords.find(account);
   if (found == m_passwords.end()) return {"呼叫失败：号码 " + account + " 未注册", Tone::kRefused};

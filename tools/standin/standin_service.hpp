@@ -14,7 +14,7 @@ namespace httplib {
 class Server;
 struct Request;
 struct Response;
-}
+}  // namespace httplib
 
 namespace veltrane::standin {
 
@@ -34,6 +34,9 @@ enum class PhoneBehaviour {
   kService,          // the stand-in service proper
   kNumbered,         // a page whose colour encodes the request's number (1, 2, ...)
   kHang,             // accepts and never answers, until the stand-in stops
+  kSlow,             // answers as the service, after the milliseconds given as the argument
+  kCutMidBody,       // declares a page, sends the start of it and closes the connection
+  kServerError,      // the service's own page for an internal error, with status 500
   kTrickle,          // a small page, one byte at a time
   kHuge,             // a 50 MB page, its length declared
   kHugeChunked,      // a 50 MB page sent in chunks, with no length given beforehand
@@ -86,12 +89,14 @@ class StandInService {
   void Record(const std::string& method, const std::string& target);
   struct Reply;
   Reply Register(const std::string& account_number);
-  Reply Call(const std::string& account, const std::string& password,
-                   const std::string& master, const std::string& target);
+  Reply Call(const std::string& account, const std::string& password, const std::string& master,
+             const std::string& target);
 
   void AnswerPhone(const httplib::Request& request, httplib::Response& response);
   void AnswerAsService(const httplib::Request& request, httplib::Response& response);
   void Hang();
+  // Waits for the time, or less if the stand-in stops meanwhile.
+  void Pause(std::chrono::milliseconds time);
   bool Stopping() const;
 
   Options m_options;

@@ -1,10 +1,12 @@
-#include "status/refusal_notice.hpp"
+#include "status/strip_notice.hpp"
+
+#include <glib.h>
+
+#include <memory>
 
 namespace veltrane {
 
-namespace {
-
-const char* Wording(Refusal refusal) {
+std::string RefusalLine(Refusal refusal) {
   switch (refusal) {
     case Refusal::kDownload:
       return "未显示：服务的回复是一个下载。";
@@ -18,13 +20,16 @@ const char* Wording(Refusal refusal) {
       return "未显示：回复要转到不允许的地址。";
     case Refusal::kViewEnded:
       return "未显示：显示回复的进程意外结束。";
+    case Refusal::kViewStuck:
+      return "未显示：显示回复的进程停止了响应。";
   }
   return "未显示。";
 }
 
-}  // namespace
-
-std::string RefusalNoticePage(Refusal refusal) {
+std::string NoticePage(const std::string& line) {
+  // A server's name in the line comes from an address that a reply may have redirected to.
+  const std::unique_ptr<char, decltype(&g_free)> escaped(g_markup_escape_text(line.c_str(), -1),
+                                                         &g_free);
   // The line sits where the strip looks into the page: 8 to 273 pixels across, 16 to 41 down.
   return std::string(
              "<!DOCTYPE html><html lang=\"zh-CN\"><head><meta charset=\"utf-8\"><style>"
@@ -32,8 +37,9 @@ std::string RefusalNoticePage(Refusal refusal) {
          kNoticeBackground +
          ";}p{position:absolute;left:8px;top:16px;width:265px;height:25px;margin:0;"
          "padding:0 4px;box-sizing:border-box;line-height:25px;font:13px sans-serif;"
-         "color:#8a1c00;white-space:nowrap;overflow:hidden}</style></head><body><p>" +
-         Wording(refusal) + "</p></body></html>";
+         "color:#8a1c00;white-space:nowrap;overflow:hidden;text-overflow:ellipsis}"
+         "</style></head><body><p>" +
+         escaped.get() + "</p></body></html>";
 }
 
 }  // namespace veltrane

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <glib.h>
+
+#include <chrono>
+#include <string>
+
+namespace veltrane {
+
+// How long a load may go without its page before the strip stops waiting. The service's reply is
+// one line, which comes in well under a second; WebKit itself would wait for ever on a server that
+// takes the request and never answers.
+inline constexpr auto kNoAnswerAfter = std::chrono::seconds(30);
+
+// "host:port" of the address's server, its port written out even where it is the scheme's own:
+// what a notice names, so that the user knows which server did not answer. Empty if the address
+// is not absolute.
+std::string ServerOf(const char* address);
+
+// The one line that the strip shows for a load of the address that failed with the error, or ""
+// where there is nothing to say: the load was cancelled by a newer one, or refused by the strip,
+// which says so itself.
+std::string FailureLine(const GError* error, const char* address);
+
+// The line for a load of the address that had no answer within kNoAnswerAfter.
+std::string NoAnswerLine(const char* address);
+
+}  // namespace veltrane

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+
+namespace veltrane {
+
+// Why the strip did not show what a load brought.
+enum class Refusal {
+  kDownload,
+  kAttachment,
+  kUnsupportedType,
+  kOversized,
+  kBlockedScheme,
+  kViewEnded,  // the web process ended during the load
+  kViewStuck,  // the web process stopped answering while it took in the reply
+};
+
+// The notice's background fills the strip, so that no earlier reply shows beside it.
+inline constexpr const char* kNoticeBackground = "#fff1d6";
+// While a load is awaited the strip is covered: blank at first, so that a quick reply comes with
+// nothing flashing before it, and after a short while with a line that says it waits.
+inline constexpr const char* kBlankCoverBackground = "#ffffff";
+inline constexpr const char* kWaitingBackground = "#cfdff5";
+inline constexpr const char* kWaitingLine = "正在等待服务器的回复…";
+
+// The one line that says why.
+std::string RefusalLine(Refusal refusal);
+
+// A one-line page of ours, shown in the strip in place of what was refused or what failed to
+// come. It is loaded as local content and asks nothing of the network.
+std::string NoticePage(const std::string& line);
+
+}  // namespace veltrane

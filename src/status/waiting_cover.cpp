@@ -1,0 +1,111 @@
+#include "status/waiting_cover.hpp"
+
+#include <gdkmm/display.h>
+#include <gtkmm/cssprovider.h>
+#include <gtkmm/stylecontext.h>
+
+#include <string>
+
+#include "status/accessible.hpp"
+#include "status/strip_notice.hpp"
+
+namespace veltrane {
+
+namespace {
+
+// A reply from the service on a working network shows in 20 to 60 ms (press to reply, measured);
+// a line that flashed before each of those would read as a fault.
+constexpr guint kGraceMilliseconds = 300;
+// WebKit draws a new page beneath soon after its load ends. Should no picture come (a page the
+// same as the one before), the cover goes all the same.
+constexpr guint kLongestWaitForPicture = 1000;
+
+void ApplyCoverStyle() {
+  static bool applied = false;
+  if (applied) return;
+  applied = true;
+  auto provider = Gtk::CssProvider::create();
+  provider->load_from_data(std::string(".waiting-cover{padding:0 4px;font-size:13px;color:#4a4a4a;"
+                                       "background-color:") +
+                           kBlankCoverBackground + ";}.waiting-cover.waiting{background-color:" +
+                           kWaitingBackground + ";}");
+  Gtk::StyleContext::add_provider_for_display(Gdk::Display::get_default(), provider,
+                                              GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+}
+
+}  // namespace
+
+WaitingCover::WaitingCover(int width, int height, WebKitWebView* view, ClipFrame& strip)
+    : m_view(view) {
+  ApplyCoverStyle();
+  set_name("WaitingCover");
+  add_css_class("waiting-cover");
+  set_size_request(width, height);
+  set_xalign(0);
+  set_ellipsize(Pango::EllipsizeMode::END);
+  set_single_line_mode(true);
+  // Drawn only: a screen reader hears what the strip shows once it shows it, and the strip's
+  // description is emptied as its next load starts.
+  accessible::Hide(*this);
+  set_visible(false);
+  m_load_changed_id = g_signal_connect(view, "load-changed", G_CALLBACK(OnLoadChanged), this);
+  strip.OnDrawn([this] { StripDrawn(); });
+}
+
+WaitingCover::~WaitingCover() {
+  Stop(m_grace_source);
+  Stop(m_uncover_source);
+  g_signal_handler_disconnect(m_view, m_load_changed_id);
+}
+
+void WaitingCover::Stop(guint& source) {
+  if (source != 0) g_source_remove(source);
+  source = 0;
+}
+
+void WaitingCover::SetAwaiting(bool awaiting) {
+  Stop(m_grace_source);
+  Stop(m_uncover_source);
+  m_answered = !awaiting;
+  if (awaiting) {
+    set_text("");
+    remove_css_class("waiting");
+    set_visible(true);
+    m_grace_source = g_timeout_add(kGraceMilliseconds, &ShowWaitingLine, this);
+  } else {
+    UncoverSoon(m_drawn_since_commit ? 0 : kLongestWaitForPicture);
+  }
+}
+
+void WaitingCover::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+  if (event == WEBKIT_LOAD_COMMITTED)
+    static_cast<WaitingCover*>(self)->m_drawn_since_commit = false;
+}
+
+void WaitingCover::StripDrawn() {
+  m_drawn_since_commit = true;
+  // On the next frame, which then shows the new picture without the cover.
+  if (m_answered && get_visible()) UncoverSoon(0);
+}
+
+void WaitingCover::UncoverSoon(guint delay_milliseconds) {
+  Stop(m_uncover_source);
+  m_uncover_source = g_timeout_add(delay_milliseconds, &Uncover, this);
+}
+
+gboolean WaitingCover::ShowWaitingLine(gpointer self) {
+  auto* cover = static_cast<WaitingCover*>(self);
+  cover->m_grace_source = 0;
+  cover->add_css_class("waiting");
+  cover->set_text(kWaitingLine);
+  return G_SOURCE_REMOVE;
+}
+
+gboolean WaitingCover::Uncover(gpointer self) {
+  auto* cover = static_cast<WaitingCover*>(self);
+  cover->m_uncover_source = 0;
+  cover->set_visible(false);
+  return G_SOURCE_REMOVE;
+}
+
+}  // namespace veltrane

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <glib.h>
+#include <gtkmm/label.h>
+#include <webkit/webkit.h>
+
+#include "status/clip_frame.hpp"
+
+namespace veltrane {
+
+// Lies over the strip while the strip owes the answer to the last load asked for, so that the
+// reply to an earlier press never stands as the answer to this one. Blank at first; a reply that
+// comes within the grace shows with nothing before it, and one that takes longer finds a line of
+// ours saying that it is awaited. The load goes on beneath: nothing is loaded into the view.
+class WaitingCover : public Gtk::Label {
+ public:
+  // Covers `strip`, which shows `view`.
+  WaitingCover(int width, int height, WebKitWebView* view, ClipFrame& strip);
+  ~WaitingCover() override;
+  WaitingCover(const WaitingCover&) = delete;
+  WaitingCover& operator=(const WaitingCover&) = delete;
+
+  // Covers the strip at once, or uncovers it once the answer has been drawn beneath.
+  void SetAwaiting(bool awaiting);
+
+ private:
+  static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+  static gboolean ShowWaitingLine(gpointer self);
+  static gboolean Uncover(gpointer self);
+  void StripDrawn();
+  void UncoverSoon(guint delay_milliseconds);
+  void Stop(guint& source);
+
+  WebKitWebView* m_view;
+  gulong m_load_changed_id = 0;
+  // The view is drawn with the page of the last load that committed: the last picture before
+  // that is still the earlier page's.
+  bool m_drawn_since_commit = true;
+  bool m_answered = false;  // covered still, until the answer has been drawn
+  guint m_grace_source = 0;
+  guint m_uncover_source = 0;
+};
+
+}  // namespace veltrane

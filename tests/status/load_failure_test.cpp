@@ -1,0 +1,101 @@
+// What the strip says for each way a load can fail, from the errors that WebKit's network
+// process reports (domain and code, as seen on Debian 12 and 13), and how a server is named.
+// That the notice reaches the strip, in any locale, is the end-to-end tests' part.
+
+#include "status/load_failure.hpp"
+
+#include <gio/gio.h>
+#include <gtest/gtest.h>
+#include <libsoup/soup.h>
+#include <webkit/webkit.h>
+
+#include <memory>
+
+namespace veltrane {
+namespace {
+
+constexpr const char* kCall = "http://127.0.0.1:8471/phone/?op=call&userid=1&password=secret";
+
+struct FailureCase {
+  const char* name;
+  GQuark (*domain)();
+  int code;
+  const char* line;  // "" where nothing is to be said
+};
+
+GQuark Io() { return G_IO_ERROR; }
+GQuark Resolver() { return G_RESOLVER_ERROR; }
+GQuark Tls() { return G_TLS_ERROR; }
+GQuark Network() { return WEBKIT_NETWORK_ERROR; }
+GQuark Policy() { return WEBKIT_POLICY_ERROR; }
+GQuark Soup() { return SOUP_SESSION_ERROR; }
+GQuark Other() { return g_quark_from_static_string("veltrane-test-error-quark"); }
+
+class FailureLineTable : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(FailureLineTable, SaysWhatHappenedInChineseWithTheServer) {
+  const std::unique_ptr<GError, decltype(&g_error_free)> error(
+      g_error_new_literal(GetParam().domain(), GetParam().code, "Some English words"),
+      &g_error_free);
+  const std::string line = FailureLine(error.get(), kCall);
+  EXPECT_EQ(line, GetParam().line);
+  EXPECT_EQ(line.find("English"), std::string::npos);
+  EXPECT_EQ(line.find("secret"), std::string::npos) << "the address's password reached the strip";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, FailureLineTable,
+    ::testing::Values(
+        FailureCase{"Refused", Io, G_IO_ERROR_CONNECTION_REFUSED,
+                    "未显示：连不上服务器 127.0.0.1:8471。"},
+        FailureCase{"HostUnreachable", Io, G_IO_ERROR_HOST_UNREACHABLE,
+                    "未显示：连不上服务器 127.0.0.1:8471。"},
+        FailureCase{"NetworkUnreachable", Io, G_IO_ERROR_NETWORK_UNREACHABLE,
+                    "未显示：连不上服务器 127.0.0.1:8471。"},
+        FailureCase{"NameNotFound", Resolver, G_RESOLVER_ERROR_NOT_FOUND,
+                    "未显示：找不到服务器 127.0.0.1:8471。"},
+        FailureCase{"NameServerFailed", Resolver, G_RESOLVER_ERROR_TEMPORARY_FAILURE,
+                    "未显示：找不到服务器 127.0.0.1:8471。"},
+        FailureCase{"Reset", Io, G_IO_ERROR_CONNECTION_CLOSED,
+                    "未显示：服务器 127.0.0.1:8471 回复中断。"},
+        FailureCase{"ClosedEarly", Io, G_IO_ERROR_PARTIAL_INPUT,
+                    "未显示：服务器 127.0.0.1:8471 回复中断。"},
+        FailureCase{"TimedOut", Io, G_IO_ERROR_TIMED_OUT,
+                    "未显示：连接服务器 127.0.0.1:8471 超时。"},
+        FailureCase{"BadCertificate", Tls, G_TLS_ERROR_BAD_CERTIFICATE,
+                    "未显示：服务器 127.0.0.1:8471 安全连接失败。"},
+        FailureCase{"Garbled", Soup, SOUP_SESSION_ERROR_PARSING,
+                    "未显示：服务器 127.0.0.1:8471 回复有误。"},
+        FailureCase{"OtherScheme", Network, WEBKIT_NETWORK_ERROR_UNKNOWN_PROTOCOL,
+                    "未显示：回复要转到不允许的地址。"},
+        FailureCase{
+            "Unknown", Other, 7,
+            "未显示：没有取得服务器 127.0.0.1:8471 的回复（错误 veltrane-test-error-quark 7）。"},
+        // A newer load took its place, or the strip refused the reply and says so itself.
+        FailureCase{"Superseded", Network, WEBKIT_NETWORK_ERROR_CANCELLED, ""},
+        FailureCase{"Refused", Policy, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE,
+                    ""}),
+    [](const auto& info) {
+      return std::string(info.param.name) + (info.param.domain == Policy ? "ByTheStrip" : "");
+    });
+
+TEST(NoAnswerLine, NamesTheServer) {
+  EXPECT_EQ(NoAnswerLine(kCall), "未显示：服务器 127.0.0.1:8471 无回应。");
+}
+
+TEST(ServerOf, GivesHostAndPortOfAnyAbsoluteAddress) {
+  for (const auto& [address, server] : std::vector<std::pair<const char*, std::string>>{
+           {"http://phone.example.net/phone/?op=reg", "phone.example.net:80"},
+           {"https://phone.example.net/", "phone.example.net:443"},
+           {"HTTP://Phone.Example.NET:8080/x", "phone.example.net:8080"},
+           {"http://[::1]:8471/announce", "[::1]:8471"},
+           {"http://user:secret@phone.example.net/", "phone.example.net:80"},
+           {"about:blank", ""},
+           {"not an address", ""}}) {
+    EXPECT_EQ(ServerOf(address), server) << address;
+  }
+  EXPECT_EQ(ServerOf(nullptr), "");
+}
+
+}  // namespace
+}  // namespace veltrane
