@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# tools/fresh-root-test.sh SUITE (bookworm or trixie): runs the README's test command as a new
-# machine would, in a bare Debian root of that release made with debootstrap, with its updates
-# and security suites as a real install has them, a clone of this project and ../shared beside
-# it. Needs root; downloads several hundred packages. Exits 77, after one line that says why,
-# when the root cannot be made here (not root, no mount namespaces, no debootstrap, no mirror).
+# tools/fresh-root-test.sh SUITE (bookworm, trixie, or forky, the testing release that comes
+# next): runs the README's test command as a new machine would, in a bare Debian root of that
+# release made with debootstrap, with its updates and security suites as a real install has
+# them, a copy of this project's tree as a clone has it and ../shared beside it. Needs root;
+# downloads several hundred packages. Exits 77, after one line that says why, when the root
+# cannot be made here (not root, no mount namespaces, no debootstrap or git, no mirror).
 set -euo pipefail
 suite="${1:-}"
 case "$suite" in
-  bookworm | trixie) ;;
-  *) echo "usage: tools/fresh-root-test.sh bookworm|trixie" >&2; exit 2 ;;
+  bookworm | trixie | forky) ;;
+  *) echo "usage: tools/fresh-root-test.sh bookworm|trixie|forky" >&2; exit 2 ;;
 esac
 project="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cannot() { echo "fresh-root-test: cannot make a $suite root here: $*" >&2; exit 77; }
@@ -23,10 +24,15 @@ security="$(grep -e security <<<"$targets" | head -n 1 || true)"
 [ -n "$mirror" ] || cannot "no Debian mirror in apt's sources"
 [ -n "$security" ] || security="${mirror%/debian/}/debian-security/"
 
-if ! command -v debootstrap >/dev/null; then
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends debootstrap \
-    >/dev/null 2>&1 || cannot "debootstrap is not installed and apt cannot install it"
-fi
+for tool in debootstrap git; do
+  if ! command -v "$tool" >/dev/null; then
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "$tool" \
+      >/dev/null 2>&1 || cannot "$tool is not installed and apt cannot install it"
+  fi
+done
+# A debootstrap older than the release knows it by the script of the release in development.
+script=()
+[ -e "/usr/share/debootstrap/scripts/$suite" ] || script=(/usr/share/debootstrap/scripts/sid)
 
 work="$(mktemp -d /var/tmp/veltrane-fresh-root.XXXXXX)"
 root="$work/root"
@@ -42,7 +48,8 @@ cleanup() {
 trap cleanup EXIT
 
 echo "== debootstrap $suite (minbase) from $mirror"
-if ! debootstrap --variant=minbase "$suite" "$root" "$mirror" >"$work/debootstrap.log" 2>&1; then
+if ! debootstrap --variant=minbase "$suite" "$root" "$mirror" "${script[@]}" \
+    >"$work/debootstrap.log" 2>&1; then
   tail -n 5 "$work/debootstrap.log" >&2
   cannot "debootstrap from $mirror failed (its last lines above)"
 fi
@@ -51,8 +58,10 @@ deb $mirror $suite main
 deb $mirror $suite-updates main
 deb $security $suite-security main
 SOURCES
-mkdir -p "$root/work"
-git clone -q "$project" "$root/work/main"
+mkdir -p "$root/work/main"
+# What git tracks and what it does not ignore, as a clean clone has it.
+(cd "$project" && git ls-files -co --exclude-standard | tar -T - -cf -) |
+  tar -xf - -C "$root/work/main"
 if [ -d "$project/../shared" ]; then cp -r "$project/../shared" "$root/work/shared"; fi
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 

@@ -148,15 +148,15 @@ gboolean StripPolicy::CheckUnansweredLoad(gpointer self) {
 
 // A page that keeps the web process from answering is ended. WebKit finds that out when a new
 // load goes unanswered, and that load, which the stuck process never started, is asked for
-// again in a fresh one. A reply still being taken in when the process stopped answering (one
-// too large to lay out, found when it was to be stopped for taking too long) is lost with it.
+// again in a fresh one. Without one, what the strip showed went with the process (a reply too
+// large to lay out, say, or one still being taken in), and a notice says so.
 void StripPolicy::OnResponsivenessChanged(WebKitWebView* view, GParamSpec*, gpointer self) {
   if (webkit_web_view_get_is_web_process_responsive(view)) return;
   auto* policy = static_cast<StripPolicy*>(self);
   const bool repeats = policy->m_load_not_started.has_value();
   policy->RepeatLoadNotStartedSoon();
   webkit_web_view_terminate_web_process(view);
-  if (!repeats && policy->m_awaiting) policy->ShowNoticeSoon(Refusal::kViewStuck);
+  if (!repeats) policy->ShowNoticeSoon(Refusal::kViewStuck);
 }
 
 void StripPolicy::OnWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,

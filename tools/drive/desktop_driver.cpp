@@ -29,6 +29,7 @@
 #include <random>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 
 extern char** environ;
@@ -295,11 +296,29 @@ void SessionBus::StartAccessibilityBus() const {
   CallAccessibilityLauncher("org.a11y.Bus", "GetAddress", nullptr, "no accessibility bus");
 }
 
+bool SessionBus::HasAccessibilityStatus(const char* property) const {
+  try {
+    CallAccessibilityLauncher("org.freedesktop.DBus.Properties", "Get",
+                              g_variant_new("(ss)", "org.a11y.Status", property),
+                              "no such status");
+    return true;
+  } catch (const std::runtime_error&) {
+    return false;
+  }
+}
+
 void SessionBus::TurnOnScreenReaderMode() const {
-  CallAccessibilityLauncher(
-      "org.freedesktop.DBus.Properties", "Set",
-      g_variant_new("(ssv)", "org.a11y.Status", "ScreenReaderEnabled", g_variant_new_boolean(TRUE)),
-      "cannot turn screen-reader mode on");
+  // at-spi2-core 2.62 dropped ScreenReaderEnabled: its clients look for listeners on the
+  // accessibility bus instead, and IsEnabled is what is left of the status.
+  for (const char* property : {"IsEnabled", "ScreenReaderEnabled"}) {
+    if (std::string_view(property) == "ScreenReaderEnabled" && !HasAccessibilityStatus(property)) {
+      continue;
+    }
+    CallAccessibilityLauncher(
+        "org.freedesktop.DBus.Properties", "Set",
+        g_variant_new("(ssv)", "org.a11y.Status", property, g_variant_new_boolean(TRUE)),
+        "cannot turn screen-reader mode on");
+  }
 }
 
 SessionBus::~SessionBus() {

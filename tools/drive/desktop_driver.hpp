@@ -84,6 +84,8 @@ class SessionBus {
   }
 
  private:
+  // Whether the accessibility bus's status has the property (it varies with at-spi2-core).
+  bool HasAccessibilityStatus(const char* property) const;
   // A call to the accessibility bus's launcher on the session bus; takes a floating
   // `parameters`. Throws with `failure` and D-Bus's reason.
   void CallAccessibilityLauncher(const char* interface, const char* method,

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Starts the desktop entry with gio launch, as a desktop's launcher does, on an Xvfb display and
+# session bus of its own, and waits for the program's window: tools/desktop-launch-check.sh ENTRY
+set -euo pipefail
+entry="$1"
+work="$(mktemp -d)"
+xvfb=""
+cleanup() {
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+# A display number held by Xvfb's own lock; -displayfd tells which one it took.
+Xvfb -displayfd 3 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+xvfb=$!
+until [ -s "$work/display" ]; do
+  kill -0 "$xvfb" 2>/dev/null || { echo "launch-check: Xvfb did not start"; exit 1; }
+  sleep 0.05
+done
+export DISPLAY=":$(cat "$work/display")"
+mkdir -m 700 "$work/runtime"
+export XDG_RUNTIME_DIR="$work/runtime"
+dbus-run-session -- bash -c '
+  gio launch "$1" >"$2/output" 2>&1 &
+  for _ in $(seq 1 300); do
+    if window="$(xdotool search --name "无限回拨" 2>/dev/null | head -n 1)" && [ -n "$window" ]; then
+      echo "launch-check: $1 opened the window \"$(xdotool getwindowname "$window")\""
+      kill "$(xdotool getwindowpid "$window")"
+      exit 0
+    fi
+    sleep 0.1
+  done
+  echo "launch-check: no window from $1 in 30 s"; cat "$2/output"; exit 1
+' launch-check "$entry" "$work" 2>"$work/session.log" || { cat "$work/session.log"; exit 1; }
