@@ -23,7 +23,8 @@ export XDG_RUNTIME_DIR="$work/runtime"
 dbus-run-session -- bash -c '
   gio launch "$1" >"$2/output" 2>&1 &
   for _ in $(seq 1 300); do
-    if window="$(xdotool search --name "无限回拨" 2>/dev/null | head -n 1)" && [ -n "$window" ]; then
+    if window="$(xdotool search --onlyvisible --class "^net\.veltrane\.Phone$" 2>/dev/null | head -n 1)" &&
+       [ -n "$window" ]; then
       echo "launch-check: $1 opened the window \"$(xdotool getwindowname "$window")\""
       kill "$(xdotool getwindowpid "$window")"
       exit 0

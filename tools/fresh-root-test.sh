@@ -58,6 +58,11 @@ deb $mirror $suite main
 deb $mirror $suite-updates main
 deb $security $suite-security main
 SOURCES
+if [ "$suite" = forky ]; then
+  # The testing release's Release files are valid for a week only, and a mirror may hold it as
+  # it stood a while ago; their signatures are still checked.
+  echo 'Acquire::Check-Valid-Until "false";' >"$root/etc/apt/apt.conf.d/99veltrane-mirror-age"
+fi
 mkdir -p "$root/work/main"
 # What git tracks and what it does not ignore, as a clean clone has it.
 (cd "$project" && git ls-files -co --exclude-standard | tar -T - -cf -) |

@@ -17,9 +17,13 @@ bash "$root/tools/setup.sh" "$root/tools/package-packages.txt"
 out="$root/build/package"
 rm -rf "$out"
 mkdir -p "$out/src/veltrane-phone"
-# What git tracks and what it does not ignore: the tree as a clean clone would have it.
-(cd "$root" && git ls-files -co --exclude-standard | tar -T - -cf -) |
-  tar -xf - -C "$out/src/veltrane-phone"
+# What git tracks and what it does not ignore: the tree as a clean clone would have it. Without
+# git, the tree less what builds leave.
+if command -v git >/dev/null && git -C "$root" rev-parse --git-dir >/dev/null 2>&1; then
+  (cd "$root" && git ls-files -co --exclude-standard | tar -T - -cf -)
+else
+  tar -C "$root" --exclude=./.git --exclude=./build --exclude='./obj-*' -cf - .
+fi | tar -xf - -C "$out/src/veltrane-phone"
 echo "== dpkg-buildpackage -us -uc -b"
 (cd "$out/src/veltrane-phone" && dpkg-buildpackage -us -uc -b) >"$out/build.log" 2>&1 ||
   { tail -n 40 "$out/build.log"; echo "package: the build failed (log: $out/build.log)"; exit 1; }

@@ -86,18 +86,22 @@ TEST_F(ScreenReaderE2E, ABlindUserHearsEveryReplyAndNeverThePassword) {
 
   // Orca's "read status bar", Insert+KP_Enter twice, reads what the strip shows now. GTK 4.8
   // never marks a status bar as showing, so Orca finds none there.
-  const std::size_t before_status_bar = reader->Spoken().size();
-  program->Key("Insert+KP_Enter Insert+KP_Enter");
+  if (reader->HasItsModifierKey()) {
+    const std::size_t before_status_bar = reader->Spoken().size();
+    program->Key("Insert+KP_Enter Insert+KP_Enter");
 #if VELTRANE_STATUS_BAR_FOUND
-  const int status_bar = reader->WaitToSpeak("status bar", 20s, before_status_bar);
-  ASSERT_NE(status_bar, -1) << SpokenSince(before_status_bar);
-  EXPECT_NE(reader->WaitToSpeak("127.0.0.1", 10s, status_bar), -1)
-      << "read status bar did not read the strip: " << SpokenSince(before_status_bar);
+    const int status_bar = reader->WaitToSpeak("status bar", 20s, before_status_bar);
+    ASSERT_NE(status_bar, -1) << SpokenSince(before_status_bar);
+    EXPECT_NE(reader->WaitToSpeak("127.0.0.1", 10s, status_bar), -1)
+        << "read status bar did not read the strip: " << SpokenSince(before_status_bar);
 #else
-  EXPECT_NE(reader->WaitToSpeak("Status bar not found", 20s, before_status_bar), -1)
-      << SpokenSince(before_status_bar);
+    EXPECT_NE(reader->WaitToSpeak("Status bar not found", 20s, before_status_bar), -1)
+        << SpokenSince(before_status_bar);
 #endif
-  std::printf("read status bar: %s\n", SpokenSince(before_status_bar).c_str());
+    std::printf("read status bar: %s\n", SpokenSince(before_status_bar).c_str());
+  } else {
+    std::printf("read status bar not tried: Orca could not grab Insert on this display\n");
+  }
 
   // The strip, when it takes the focus for the first time, is named once (not the group box,
   // the frame and the strip in turn) and its reply is spoken once. Moving on to the next

@@ -93,6 +93,14 @@ ScreenReader::~ScreenReader() {
   WaitUntilGone(left, std::chrono::seconds(5));
 }
 
+bool ScreenReader::HasItsModifierKey() const {
+  std::ifstream log(m_log_path);
+  for (std::string line; std::getline(log, line);) {
+    if (line.find("Grab id for Insert: 0") != std::string::npos) return false;
+  }
+  return true;
+}
+
 std::vector<std::string> ScreenReader::Spoken() const {
   std::vector<std::string> spoken;
   std::ifstream log(m_log_path);

@@ -28,6 +28,10 @@ class ScreenReader {
   // Waits until an utterance from the `from`-th on contains the text; returns its index, or -1.
   int WaitToSpeak(const std::string& text, std::chrono::milliseconds timeout,
                   std::size_t from = 0) const;
+  // False where Orca said that it could not grab its modifier key, Insert, so that no command
+  // with it (Insert+KP_Enter, say) reaches Orca. So it is with at-spi2-core 2.62 on the tests'
+  // Xvfb display: its key grab names window 0x1, which the X server refuses.
+  bool HasItsModifierKey() const;
 
  private:
   std::string m_home;
