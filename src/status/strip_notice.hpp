@@ -22,6 +22,9 @@ inline constexpr const char* kNoticeBackground = "#fff1d6";
 inline constexpr const char* kBlankCoverBackground = "#ffffff";
 inline constexpr const char* kWaitingBackground = "#cfdff5";
 inline constexpr const char* kWaitingLine = "正在等待服务器的回复…";
+// A reply from the service on a working network is drawn 20 to 90 ms after its request (press
+// to reply, measured); a line that flashed before each of those would read as a fault.
+inline constexpr int kWaitingGraceMilliseconds = 300;
 
 // The one line that says why.
 std::string RefusalLine(Refusal refusal);

@@ -13,9 +13,6 @@ namespace veltrane {
 
 namespace {
 
-// A reply from the service on a working network shows in 20 to 60 ms (press to reply, measured);
-// a line that flashed before each of those would read as a fault.
-constexpr guint kGraceMilliseconds = 300;
 // WebKit draws a new page beneath soon after its load ends. Should no picture come (a page the
 // same as the one before), the cover goes all the same.
 constexpr guint kLongestWaitForPicture = 1000;
@@ -71,7 +68,7 @@ void WaitingCover::SetAwaiting(bool awaiting) {
     set_text("");
     remove_css_class("waiting");
     set_visible(true);
-    m_grace_source = g_timeout_add(kGraceMilliseconds, &ShowWaitingLine, this);
+    m_grace_source = g_timeout_add(kWaitingGraceMilliseconds, &ShowWaitingLine, this);
   } else {
     UncoverSoon(m_drawn_since_commit ? 0 : kLongestWaitForPicture);
   }

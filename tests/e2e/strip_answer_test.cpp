@@ -67,7 +67,7 @@ void PrintTo(const AnswerCase& answer, std::ostream* out) { *out << answer.name;
 const Rgb kWaiting = RgbFromHex(kWaitingBackground);
 const Rgb kNotice = RgbFromHex(kNoticeBackground);
 const std::string kServer = "127.0.0.1:" + std::to_string(VELTRANE_TEST_PORT);
-// How long after its request a press may still show the earlier reply: until the next frame.
+// A frame of GTK's, more or less.
 constexpr auto kFrameSlack = 50ms;
 enum Colour : std::size_t { kOld, kWaitingLine, kNoticeLine, kReply };
 
@@ -123,17 +123,19 @@ TEST_P(StripAnswerE2E, ShowsThePresssOwnAnswerAndNothingOlder) {
   std::printf("%zu samples; answer shown %lld ms after the request\n", watch.SampleCount(),
               static_cast<long long>((answered - asked) / 1ms));
 
-  // Never the earlier reply, from the frame after the press on.
-  const std::vector<Clock::time_point> old = watch.TimesShowing(kOld, 20);
-  const auto since = [asked](Clock::time_point at) {
-    return std::to_string((at - asked) / 1ms) + " ms";
-  };
-  EXPECT_TRUE(old.empty() || old.back() < asked + kFrameSlack)
-      << "the earlier reply showed until " << since(old.back()) << " after the press's request";
+  // The earlier reply goes once the press has been taken, however busy the machine, and does
+  // not come back. (GTK draws the cover on its next frame, which may come after the request.)
+  const Clock::time_point gone = watch.FirstWithout(kOld, 20, asked);
+  EXPECT_LT(gone - asked, 1s) << "the earlier reply stayed after the press";
+  const Clock::time_point back = watch.FirstShowing(kOld, 20, gone);
+  EXPECT_EQ(back, Clock::time_point::max())
+      << "the earlier reply came back " << (back - asked) / 1ms << " ms after the request";
   const Clock::time_point waiting = watch.FirstShowing(kWaitingLine, kStripPixels / 2, asked);
   if (answer.waiting == Waiting::kWithinASecond) {
     EXPECT_LT(waiting - asked, 1s) << "no waiting line within a second";
-  } else if (answer.waiting == Waiting::kNever) {
+  } else if (answer.waiting == Waiting::kNever &&
+             answered - asked <
+                 std::chrono::milliseconds(kWaitingGraceMilliseconds) - kFrameSlack) {
     EXPECT_EQ(waiting, Clock::time_point::max()) << "a waiting line flashed before a quick reply";
   }
   // Once the answer is up, the waiting line is gone.

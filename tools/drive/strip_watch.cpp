@@ -76,6 +76,15 @@ StripWatch::Clock::time_point StripWatch::FirstShowing(std::size_t colour, int a
   return Clock::time_point::max();
 }
 
+StripWatch::Clock::time_point StripWatch::FirstWithout(std::size_t colour, int at_least,
+                                                       Clock::time_point from) const {
+  const std::lock_guard lock(m_mutex);
+  for (const Sample& sample : m_samples) {
+    if (sample.at >= from && sample.counts[colour] < at_least) return sample.at;
+  }
+  return Clock::time_point::max();
+}
+
 std::size_t StripWatch::SampleCount() const {
   const std::lock_guard lock(m_mutex);
   return m_samples.size();

@@ -35,6 +35,8 @@ class StripWatch {
   std::vector<Clock::time_point> TimesShowing(std::size_t colour, int at_least) const;
   // The first such moment at or after `from`, or Clock::time_point::max().
   Clock::time_point FirstShowing(std::size_t colour, int at_least, Clock::time_point from) const;
+  // The first sample at or after `from` in which the colour covered fewer pixels, or max().
+  Clock::time_point FirstWithout(std::size_t colour, int at_least, Clock::time_point from) const;
   std::size_t SampleCount() const;
 
  private:
