@@ -10,14 +10,30 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-# A display number held by Xvfb's own lock; -displayfd tells which one it took.
-Xvfb -displayfd 3 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfb=$!
-until [ -s "$work/display" ]; do
-  kill -0 "$xvfb" 2>/dev/null || { echo "launch-check: Xvfb did not start"; exit 1; }
-  sleep 0.05
+# A display number held by Xvfb's own lock; -displayfd tells which one it took. It is used once
+# a client gets through: a server that went down while it started is replaced.
+start_display() {
+  rm -f "$work/display"
+  Xvfb -displayfd 3 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  xvfb=$!
+  until [ -s "$work/display" ]; do
+    kill -0 "$xvfb" 2>/dev/null || return 1
+    sleep 0.05
+  done
+  export DISPLAY=":$(cat "$work/display")"
+  for _ in $(seq 1 100); do
+    xdpyinfo >/dev/null 2>&1 && return 0
+    kill -0 "$xvfb" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+started=false
+for _ in 1 2 3; do
+  if start_display; then started=true; break; fi
+  kill "$xvfb" 2>/dev/null || true
 done
-export DISPLAY=":$(cat "$work/display")"
+$started || { echo "launch-check: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
 mkdir -m 700 "$work/runtime"
 export XDG_RUNTIME_DIR="$work/runtime"
 dbus-run-session -- bash -c '
@@ -32,4 +48,5 @@ dbus-run-session -- bash -c '
     sleep 0.1
   done
   echo "launch-check: no window from $1 in 30 s"; cat "$2/output"; exit 1
-' launch-check "$entry" "$work" 2>"$work/session.log" || { cat "$work/session.log"; exit 1; }
+' launch-check "$entry" "$work" 2>"$work/session.log" ||
+  { cat "$work/session.log" "$work/xvfb.log"; exit 1; }
