@@ -36,6 +36,14 @@ std::map<std::string, std::string> LocaleEnvironment(const std::string& locale) 
   return environment;
 }
 
+// What a screen reader reads of the strip: the text of the page it shows.
+std::string StripTextOf(const AccessibilityClient& at, pid_t program) {
+  for (const AccessibleNode& node : at.Tree(program)) {
+    if (node.name == "状态") return node.description;
+  }
+  return "";
+}
+
 enum class Fault {
   kNone,
   kServiceDown,
@@ -83,12 +91,7 @@ class StripAnswerE2E : public ProgramE2E,
     ASSERT_TRUE(StripShows(kAnnouncement));
   }
 
-  std::string StripText() {
-    for (const AccessibleNode& node : at.Tree(program->pid())) {
-      if (node.name == "状态") return node.description;
-    }
-    return "";
-  }
+  std::string StripText() { return StripTextOf(at, program->pid()); }
 
   // Presses 拨打 and returns when its request reached the service, or for a service that
   // cannot be reached, when the press reached the X server.
@@ -162,6 +165,29 @@ TEST_P(StripAnswerE2E, ShowsThePresssOwnAnswerAndNothingOlder) {
   DialAndWaitForItsRequest(AnswerCase{});
   EXPECT_TRUE(StripShows(RgbFromHex(standin::NumberedColour(service->PhoneRequestCount()))))
       << "the next press's reply is not shown";
+}
+
+// The start page is a load like any other: with nothing at its address, the strip says so in
+// Chinese from the first moment, not in WebKit's English.
+class StartPageE2E : public ProgramE2E {
+ protected:
+  StartPageE2E() : at(bus.address(), display.name()) {}
+  void SetUp() override {
+    auto environment = bus.Environment();
+    environment.merge(LocaleEnvironment("zh_CN.UTF-8"));
+    program = std::make_unique<ProgramUnderTest>(VELTRANE_UNDER_TEST, display.name(), environment);
+    program->WaitForWindow();
+    ASSERT_TRUE(at.WaitForApplication(program->pid(), 20s)) << "the program never registered";
+  }
+  AccessibilityClient at;
+};
+
+TEST_F(StartPageE2E, AStartPageThatCannotBeFetchedGivesTheNotice) {
+  EXPECT_TRUE(StripShows(kNotice, 15s, kStripPixels / 2)) << "no notice in the strip";
+  const std::string notice = "未显示：连不上服务器 " + kServer + "。";
+  std::string text;
+  PollUntil([&] { return (text = StripTextOf(at, program->pid())) == notice; }, 10s);
+  EXPECT_EQ(text, notice);
 }
 
 const AnswerCase kAnswerCases[] = {
