@@ -275,8 +275,8 @@ TEST_F(LocalFileE2E, NeitherARedirectNorAScriptShowsALocalFileOrAnotherScheme) {
     ExpectDialStillWorks();
     service->SetPhoneBehaviour(behaviour, argument);
     Dial();
-    // The press's own answer takes the earlier reply's place: a notice, WebKit's error page or
-    // the page whose script was stopped. A page that was followed all the same would show at
+    // The press's own answer takes the earlier reply's place: a notice or the page whose script
+    // was stopped. A page that was followed all the same would show at
     // once after it.
     EXPECT_TRUE(StripLoses(kRefused)) << "the earlier reply stands for " << argument;
     EXPECT_FALSE(StripShows(kMagenta, 1s, 1)) << "followed to " << argument;
@@ -303,8 +303,8 @@ struct RefusalCase {
   const char* name;
   PhoneBehaviour behaviour;
   const char* argument;
-  // WebKit 2.54 refuses a redirect to file: itself, with its own error page, before the strip's
-  // policy hears of it; up to 2.52 the policy refuses it with a notice.
+  // WebKit 2.54 refuses a redirect to file: itself, as a failed load, before the strip's policy
+  // hears of it; up to 2.52 the policy refuses it with its own notice.
   bool or_engine_error_page = false;
 };
 
