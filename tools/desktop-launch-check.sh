@@ -10,17 +10,15 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-# A display number held by Xvfb's own lock; -displayfd tells which one it took. It is used once
-# a client gets through: a server that went down while it started is replaced.
+# A display number of its own, taken at random and held by Xvfb's lock file: a server that finds
+# the lock held ends before it touches any socket, and the next number is tried. (-displayfd
+# alone goes by the sockets it can bind, and may take over another network's server's socket
+# file.) The display is used once a client gets through.
 start_display() {
-  rm -f "$work/display"
-  Xvfb -displayfd 3 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  local number=$((RANDOM % 900 + 100))
+  Xvfb ":$number" -nolisten tcp >"$work/xvfb.log" 2>&1 &
   xvfb=$!
-  until [ -s "$work/display" ]; do
-    kill -0 "$xvfb" 2>/dev/null || return 1
-    sleep 0.05
-  done
-  export DISPLAY=":$(cat "$work/display")"
+  export DISPLAY=":$number"
   for _ in $(seq 1 100); do
     xdpyinfo >/dev/null 2>&1 && return 0
     kill -0 "$xvfb" 2>/dev/null || return 1
@@ -29,7 +27,7 @@ start_display() {
   return 1
 }
 started=false
-for _ in 1 2 3; do
+for _ in $(seq 1 10); do
   if start_display; then started=true; break; fi
   kill "$xvfb" 2>/dev/null || true
 done
