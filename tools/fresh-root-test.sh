@@ -4,7 +4,7 @@
 # release made with debootstrap, with its updates and security suites as a real install has
 # them, a copy of this project's tree as a clone has it and ../shared beside it. Needs root;
 # downloads several hundred packages. Exits 77, after one line that says why, when the root
-# cannot be made here (not root, no mount namespaces, no debootstrap or git, no mirror).
+# cannot be made here (not root, no mount namespaces, no debootstrap, no mirror).
 set -euo pipefail
 suite="${1:-}"
 case "$suite" in
@@ -24,12 +24,10 @@ security="$(grep -e security <<<"$targets" | head -n 1 || true)"
 [ -n "$mirror" ] || cannot "no Debian mirror in apt's sources"
 [ -n "$security" ] || security="${mirror%/debian/}/debian-security/"
 
-for tool in debootstrap git; do
-  if ! command -v "$tool" >/dev/null; then
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "$tool" \
-      >/dev/null 2>&1 || cannot "$tool is not installed and apt cannot install it"
-  fi
-done
+if ! command -v debootstrap >/dev/null; then
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends debootstrap \
+    >/dev/null 2>&1 || cannot "debootstrap is not installed and apt cannot install it"
+fi
 # A debootstrap older than the release knows it by the script of the release in development.
 script=()
 [ -e "/usr/share/debootstrap/scripts/$suite" ] || script=(/usr/share/debootstrap/scripts/sid)
@@ -63,10 +61,7 @@ if [ "$suite" = forky ]; then
   # it stood a while ago; their signatures are still checked.
   echo 'Acquire::Check-Valid-Until "false";' >"$root/etc/apt/apt.conf.d/99veltrane-mirror-age"
 fi
-mkdir -p "$root/work/main"
-# What git tracks and what it does not ignore, as a clean clone has it.
-(cd "$project" && git ls-files -co --exclude-standard | tar -T - -cf -) |
-  tar -xf - -C "$root/work/main"
+bash "$project/tools/copy-tree.sh" "$root/work/main"
 if [ -d "$project/../shared" ]; then cp -r "$project/../shared" "$root/work/shared"; fi
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 

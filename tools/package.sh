@@ -16,14 +16,7 @@ bash "$root/tools/setup.sh" "$root/tools/package-packages.txt"
 
 out="$root/build/package"
 rm -rf "$out"
-mkdir -p "$out/src/veltrane-phone"
-# What git tracks and what it does not ignore: the tree as a clean clone would have it. Without
-# git, the tree less what builds leave.
-if command -v git >/dev/null && git -C "$root" rev-parse --git-dir >/dev/null 2>&1; then
-  (cd "$root" && git ls-files -co --exclude-standard | tar -T - -cf -)
-else
-  tar -C "$root" --exclude=./.git --exclude=./build --exclude='./obj-*' -cf - .
-fi | tar -xf - -C "$out/src/veltrane-phone"
+bash "$root/tools/copy-tree.sh" "$out/src/veltrane-phone"
 echo "== dpkg-buildpackage -us -uc -b"
 (cd "$out/src/veltrane-phone" && dpkg-buildpackage -us -uc -b) >"$out/build.log" 2>&1 ||
   { tail -n 40 "$out/build.log"; echo "package: the build failed (log: $out/build.log)"; exit 1; }
@@ -34,10 +27,10 @@ deb="$(ls "$out"/veltrane-phone_*.deb)"
 
 echo "== lintian $(lintian --version | cut -d' ' -f2) on $(basename "$changes")"
 # Root's lintian says so on its first line; what matters is what it finds.
-lintian --fail-on error,warning --info --pedantic "$changes" 2>&1 |
+lintian --fail-on error,warning --info --pedantic "$changes" 2>&1 | {
   grep -v 'running with root privileges is not recommended' || true
-lintian --fail-on error,warning "$changes" >/dev/null 2>&1 ||
-  { echo "package: lintian found errors or warnings"; exit 1; }
+}
+[ "${PIPESTATUS[0]}" -eq 0 ] || { echo "package: lintian found errors or warnings"; exit 1; }
 
 if $install_check; then
   echo "== apt install, start from the desktop entry, apt purge"

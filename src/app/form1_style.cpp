@@ -1,9 +1,8 @@
 #include "app/form1_style.hpp"
 
-#include <gdkmm/display.h>
-#include <gtkmm/cssprovider.h>
-#include <gtkmm/stylecontext.h>
 #include <pangomm/attrlist.h>
+
+#include "status/display_style.hpp"
 
 namespace veltrane {
 
@@ -62,13 +61,8 @@ constexpr const char* kForm1Css = R"css(
 }  // namespace
 
 void ApplyForm1Style() {
-  static bool applied = false;
-  if (applied) return;
-  applied = true;
-  auto provider = Gtk::CssProvider::create();
-  provider->load_from_data(kForm1Css);
-  Gtk::StyleContext::add_provider_for_display(Gdk::Display::get_default(), provider,
-                                              GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  static const bool applied = (AddStyleToDisplay(kForm1Css), true);
+  static_cast<void>(applied);
 }
 
 void FitCaptionToWidth(Gtk::Label& label, int width) {

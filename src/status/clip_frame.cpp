@@ -42,10 +42,6 @@ void ClipFrame::size_allocate_vfunc(int /*width*/, int /*height*/, int /*baselin
   m_child->size_allocate(Gtk::Allocation(m_child_x, m_child_y, m_child_width, m_child_height), -1);
 }
 
-}  // namespace veltrane
-
-namespace veltrane {
-
 void ClipFrame::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) {
   if (m_child != nullptr) snapshot_child(*m_child, snapshot);
   if (m_drawn) m_drawn();

@@ -25,44 +25,40 @@ enum class Failure {
 };
 
 struct Mapping {
-  GQuark (*domain)();
+  GQuark (*domain)();              // the domain's quark function
   int code;                        // kAnyCode: every code of the domain
   std::optional<Failure> failure;  // none: nothing to say
 };
 
 constexpr int kAnyCode = -1;
 
-GQuark NetworkDomain() { return WEBKIT_NETWORK_ERROR; }
-GQuark PolicyDomain() { return WEBKIT_POLICY_ERROR; }
-GQuark IoDomain() { return G_IO_ERROR; }
-GQuark ResolverDomain() { return G_RESOLVER_ERROR; }
-GQuark TlsDomain() { return G_TLS_ERROR; }
-GQuark SoupDomain() { return SOUP_SESSION_ERROR; }
-
 // Errors as WebKit's network process reports them: GIO's and libsoup's own where the network
 // failed, WebKit's where a load was stopped or refused.
 const Mapping kMappings[] = {
-    {NetworkDomain, WEBKIT_NETWORK_ERROR_CANCELLED, std::nullopt},
-    {IoDomain, G_IO_ERROR_CANCELLED, std::nullopt},
+    {webkit_network_error_quark, WEBKIT_NETWORK_ERROR_CANCELLED, std::nullopt},
+    {g_io_error_quark, G_IO_ERROR_CANCELLED, std::nullopt},
     // The strip's policy ignored the reply, and its notice is on the way.
-    {PolicyDomain, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE, std::nullopt},
-    {PolicyDomain, WEBKIT_POLICY_ERROR_CANNOT_SHOW_URI, Failure::kBlockedAddress},
-    {PolicyDomain, WEBKIT_POLICY_ERROR_CANNOT_USE_RESTRICTED_PORT, Failure::kBlockedAddress},
-    {NetworkDomain, WEBKIT_NETWORK_ERROR_UNKNOWN_PROTOCOL, Failure::kBlockedAddress},
-    {NetworkDomain, WEBKIT_NETWORK_ERROR_FILE_DOES_NOT_EXIST, Failure::kBlockedAddress},
-    {IoDomain, G_IO_ERROR_CONNECTION_REFUSED, Failure::kCannotConnect},
-    {IoDomain, G_IO_ERROR_HOST_UNREACHABLE, Failure::kCannotConnect},
-    {IoDomain, G_IO_ERROR_NETWORK_UNREACHABLE, Failure::kCannotConnect},
-    {IoDomain, G_IO_ERROR_PROXY_FAILED, Failure::kCannotConnect},
-    {IoDomain, G_IO_ERROR_HOST_NOT_FOUND, Failure::kNameNotResolved},
-    {ResolverDomain, kAnyCode, Failure::kNameNotResolved},
-    {IoDomain, G_IO_ERROR_CONNECTION_CLOSED, Failure::kConnectionCut},  // also a reset
-    {IoDomain, G_IO_ERROR_PARTIAL_INPUT, Failure::kConnectionCut},
-    {IoDomain, G_IO_ERROR_NOT_CONNECTED, Failure::kConnectionCut},
-    {IoDomain, G_IO_ERROR_TIMED_OUT, Failure::kTimedOut},
-    {TlsDomain, kAnyCode, Failure::kSecureConnection},
-    {SoupDomain, SOUP_SESSION_ERROR_PARSING, Failure::kUnreadableReply},
-    {SoupDomain, SOUP_SESSION_ERROR_ENCODING, Failure::kUnreadableReply},
+    {webkit_policy_error_quark, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE,
+     std::nullopt},
+    {webkit_policy_error_quark, WEBKIT_POLICY_ERROR_CANNOT_SHOW_URI, Failure::kBlockedAddress},
+    {webkit_policy_error_quark, WEBKIT_POLICY_ERROR_CANNOT_USE_RESTRICTED_PORT,
+     Failure::kBlockedAddress},
+    {webkit_network_error_quark, WEBKIT_NETWORK_ERROR_UNKNOWN_PROTOCOL, Failure::kBlockedAddress},
+    {webkit_network_error_quark, WEBKIT_NETWORK_ERROR_FILE_DOES_NOT_EXIST,
+     Failure::kBlockedAddress},
+    {g_io_error_quark, G_IO_ERROR_CONNECTION_REFUSED, Failure::kCannotConnect},
+    {g_io_error_quark, G_IO_ERROR_HOST_UNREACHABLE, Failure::kCannotConnect},
+    {g_io_error_quark, G_IO_ERROR_NETWORK_UNREACHABLE, Failure::kCannotConnect},
+    {g_io_error_quark, G_IO_ERROR_PROXY_FAILED, Failure::kCannotConnect},
+    {g_io_error_quark, G_IO_ERROR_HOST_NOT_FOUND, Failure::kNameNotResolved},
+    {g_resolver_error_quark, kAnyCode, Failure::kNameNotResolved},
+    {g_io_error_quark, G_IO_ERROR_CONNECTION_CLOSED, Failure::kConnectionCut},  // also a reset
+    {g_io_error_quark, G_IO_ERROR_PARTIAL_INPUT, Failure::kConnectionCut},
+    {g_io_error_quark, G_IO_ERROR_NOT_CONNECTED, Failure::kConnectionCut},
+    {g_io_error_quark, G_IO_ERROR_TIMED_OUT, Failure::kTimedOut},
+    {g_tls_error_quark, kAnyCode, Failure::kSecureConnection},
+    {soup_session_error_quark, SOUP_SESSION_ERROR_PARSING, Failure::kUnreadableReply},
+    {soup_session_error_quark, SOUP_SESSION_ERROR_ENCODING, Failure::kUnreadableReply},
 };
 
 std::optional<Failure> FailureOf(const GError* error) {
@@ -111,9 +107,8 @@ std::string ServerOf(const char* address) {
   if (port < 0) port = g_ascii_strcasecmp(g_uri_get_scheme(uri), "https") == 0 ? 443 : 80;
   // Host names are the same in any case; the address may be written in capitals.
   const std::unique_ptr<char, decltype(&g_free)> lower(g_ascii_strdown(host, -1), &g_free);
-  const std::string name = std::string(host).find(':') != std::string::npos
-                               ? "[" + std::string(lower.get()) + "]"
-                               : std::string(lower.get());
+  std::string name = lower.get();
+  if (name.find(':') != std::string::npos) name = "[" + name + "]";  // an IPv6 address
   return name + ":" + std::to_string(port);
 }
 

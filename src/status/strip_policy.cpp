@@ -159,7 +159,8 @@ void StripPolicy::OnResponsivenessChanged(WebKitWebView* view, GParamSpec*, gpoi
   if (!repeats) policy->ShowNoticeSoon(Refusal::kViewStuck);
 }
 
-void StripPolicy::OnWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+void StripPolicy::OnWebProcessTerminated(WebKitWebView*,
+                                         WebKitWebProcessTerminationReason reason,
                                          gpointer self) {
   auto* policy = static_cast<StripPolicy*>(self);
   const bool unanswered = policy->m_load_unanswered;

@@ -43,8 +43,8 @@ class StripPolicy {
                                GError* error, gpointer self);
   static void OnLoadingChanged(WebKitWebView* view, GParamSpec* property, gpointer self);
   static void OnResponsivenessChanged(WebKitWebView* view, GParamSpec* property, gpointer self);
-  static void OnWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
-                                     gpointer self);
+  static void OnWebProcessTerminated(WebKitWebView* view,
+                                     WebKitWebProcessTerminationReason reason, gpointer self);
   static gboolean CheckUnansweredLoad(gpointer self);
   static gboolean ShowPendingNotice(gpointer self);
   static gboolean RepeatLostLoad(gpointer self);

@@ -1,12 +1,9 @@
 #include "status/waiting_cover.hpp"
 
-#include <gdkmm/display.h>
-#include <gtkmm/cssprovider.h>
-#include <gtkmm/stylecontext.h>
-
 #include <string>
 
 #include "status/accessible.hpp"
+#include "status/display_style.hpp"
 #include "status/strip_notice.hpp"
 
 namespace veltrane {
@@ -18,16 +15,18 @@ namespace {
 constexpr guint kLongestWaitForPicture = 1000;
 
 void ApplyCoverStyle() {
-  static bool applied = false;
-  if (applied) return;
-  applied = true;
-  auto provider = Gtk::CssProvider::create();
-  provider->load_from_data(std::string(".waiting-cover{padding:0 4px;font-size:13px;color:#4a4a4a;"
-                                       "background-color:") +
-                           kBlankCoverBackground + ";}.waiting-cover.waiting{background-color:" +
-                           kWaitingBackground + ";}");
-  Gtk::StyleContext::add_provider_for_display(Gdk::Display::get_default(), provider,
-                                              GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  static const bool applied =
+      (AddStyleToDisplay(std::string(".waiting-cover{padding:0 4px;font-size:13px;"
+                                     "color:#4a4a4a;background-color:") +
+                         kBlankCoverBackground +
+                         ";}.waiting-cover.waiting{background-color:" + kWaitingBackground + ";}"),
+       true);
+  static_cast<void>(applied);
+}
+
+void StopSource(guint& source) {
+  if (source != 0) g_source_remove(source);
+  source = 0;
 }
 
 }  // namespace
@@ -50,21 +49,16 @@ WaitingCover::WaitingCover(int width, int height, WebKitWebView* view, ClipFrame
 }
 
 WaitingCover::~WaitingCover() {
-  Stop(m_grace_source);
-  Stop(m_uncover_source);
+  StopSource(m_grace_source);
+  StopSource(m_uncover_source);
   g_signal_handler_disconnect(m_view, m_load_changed_id);
 }
 
-void WaitingCover::Stop(guint& source) {
-  if (source != 0) g_source_remove(source);
-  source = 0;
-}
-
 void WaitingCover::SetAwaiting(bool awaiting) {
-  Stop(m_grace_source);
-  Stop(m_uncover_source);
+  StopSource(m_grace_source);
   m_answered = !awaiting;
   if (awaiting) {
+    StopSource(m_uncover_source);
     set_text("");
     remove_css_class("waiting");
     set_visible(true);
@@ -86,7 +80,7 @@ void WaitingCover::StripDrawn() {
 }
 
 void WaitingCover::UncoverSoon(guint delay_milliseconds) {
-  Stop(m_uncover_source);
+  StopSource(m_uncover_source);
   m_uncover_source = g_timeout_add(delay_milliseconds, &Uncover, this);
 }
 

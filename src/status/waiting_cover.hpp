@@ -29,7 +29,6 @@ class WaitingCover : public Gtk::Label {
   static gboolean Uncover(gpointer self);
   void StripDrawn();
   void UncoverSoon(guint delay_milliseconds);
-  void Stop(guint& source);
 
   WebKitWebView* m_view;
   gulong m_load_changed_id = 0;

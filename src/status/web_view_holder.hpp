@@ -33,7 +33,7 @@ class WebViewHolder {
   GObjectPtr<WebKitNetworkSession> m_session;
   GObjectPtr<WebKitWebContext> m_context;
   GObjectPtr<WebKitWebView> m_view;
-  Gtk::Widget* m_widget = nullptr;        // gtkmm's wrapper; lives as long as m_view
+  Gtk::Widget* m_widget = nullptr;  // gtkmm's wrapper; lives as long as m_view
   std::unique_ptr<StripPolicy> m_policy;  // let go of first: it disconnects from the view
   std::chrono::steady_clock::time_point m_load_started;
 };

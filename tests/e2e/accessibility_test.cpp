@@ -9,6 +9,7 @@
 
 #include "accessibility_client.hpp"
 #include "program_fixture.hpp"
+#include "strip_text.hpp"
 
 namespace veltrane::e2e {
 namespace {
@@ -33,11 +34,7 @@ class AccessibilityE2E : public ProgramE2E {
                         [](const AccessibleNode& node) { return node.name == "状态"; });
   }
 
-  std::string StripDescription() {
-    const auto tree = at.Tree(program->pid());
-    const auto strip = Strip(tree);
-    return strip == tree.end() ? "" : strip->description;
-  }
+  std::string StripDescription() { return StripTextOf(at, program->pid()); }
 
   // The window's own nodes: the tree without what is inside the strip, which is the page's
   // own content (WebKit attaches it to the strip from GTK 4.10 on).

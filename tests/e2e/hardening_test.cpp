@@ -276,8 +276,7 @@ TEST_F(LocalFileE2E, NeitherARedirectNorAScriptShowsALocalFileOrAnotherScheme) {
     service->SetPhoneBehaviour(behaviour, argument);
     Dial();
     // The press's own answer takes the earlier reply's place: a notice or the page whose script
-    // was stopped. A page that was followed all the same would show at
-    // once after it.
+    // was stopped. A page that was followed all the same would show at once after it.
     EXPECT_TRUE(StripLoses(kRefused)) << "the earlier reply stands for " << argument;
     EXPECT_FALSE(StripShows(kMagenta, 1s, 1)) << "followed to " << argument;
     EXPECT_TRUE(program->Running());

@@ -12,6 +12,7 @@
 #include "program_fixture.hpp"
 #include "status/load_failure.hpp"
 #include "status/strip_notice.hpp"
+#include "strip_text.hpp"
 #include "strip_watch.hpp"
 
 namespace veltrane::e2e {
@@ -34,14 +35,6 @@ std::map<std::string, std::string> LocaleEnvironment(const std::string& locale) 
     environment.emplace("LOCPATH", path);
   }
   return environment;
-}
-
-// What a screen reader reads of the strip: the text of the page it shows.
-std::string StripTextOf(const AccessibilityClient& at, pid_t program) {
-  for (const AccessibleNode& node : at.Tree(program)) {
-    if (node.name == "状态") return node.description;
-  }
-  return "";
 }
 
 enum class Fault {

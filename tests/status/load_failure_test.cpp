@@ -18,24 +18,24 @@ constexpr const char* kCall = "http://127.0.0.1:8471/phone/?op=call&userid=1&pas
 
 struct FailureCase {
   const char* name;
-  GQuark (*domain)();
+  const char* domain;  // as `load-failed` names it
   int code;
   const char* line;  // "" where nothing is to be said
 };
 
-GQuark Io() { return G_IO_ERROR; }
-GQuark Resolver() { return G_RESOLVER_ERROR; }
-GQuark Tls() { return G_TLS_ERROR; }
-GQuark Network() { return WEBKIT_NETWORK_ERROR; }
-GQuark Policy() { return WEBKIT_POLICY_ERROR; }
-GQuark Soup() { return SOUP_SESSION_ERROR; }
-GQuark Other() { return g_quark_from_static_string("veltrane-test-error-quark"); }
+constexpr const char* kIo = "g-io-error-quark";
+constexpr const char* kResolver = "g-resolver-error-quark";
+constexpr const char* kTls = "g-tls-error-quark";
+constexpr const char* kNetwork = "WebKitNetworkError";
+constexpr const char* kPolicy = "WebKitPolicyError";
+constexpr const char* kSoup = "soup-session-error-quark";
 
 class FailureLineTable : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(FailureLineTable, SaysWhatHappenedInChineseWithTheServer) {
   const std::unique_ptr<GError, decltype(&g_error_free)> error(
-      g_error_new_literal(GetParam().domain(), GetParam().code, "Some English words"),
+      g_error_new_literal(g_quark_from_string(GetParam().domain), GetParam().code,
+                          "Some English words"),
       &g_error_free);
   const std::string line = FailureLine(error.get(), kCall);
   EXPECT_EQ(line, GetParam().line);
@@ -46,38 +46,36 @@ TEST_P(FailureLineTable, SaysWhatHappenedInChineseWithTheServer) {
 INSTANTIATE_TEST_SUITE_P(
     Errors, FailureLineTable,
     ::testing::Values(
-        FailureCase{"Refused", Io, G_IO_ERROR_CONNECTION_REFUSED,
+        FailureCase{"Refused", kIo, G_IO_ERROR_CONNECTION_REFUSED,
                     "未显示：连不上服务器 127.0.0.1:8471。"},
-        FailureCase{"HostUnreachable", Io, G_IO_ERROR_HOST_UNREACHABLE,
+        FailureCase{"HostUnreachable", kIo, G_IO_ERROR_HOST_UNREACHABLE,
                     "未显示：连不上服务器 127.0.0.1:8471。"},
-        FailureCase{"NetworkUnreachable", Io, G_IO_ERROR_NETWORK_UNREACHABLE,
+        FailureCase{"NetworkUnreachable", kIo, G_IO_ERROR_NETWORK_UNREACHABLE,
                     "未显示：连不上服务器 127.0.0.1:8471。"},
-        FailureCase{"NameNotFound", Resolver, G_RESOLVER_ERROR_NOT_FOUND,
+        FailureCase{"NameNotFound", kResolver, G_RESOLVER_ERROR_NOT_FOUND,
                     "未显示：找不到服务器 127.0.0.1:8471。"},
-        FailureCase{"NameServerFailed", Resolver, G_RESOLVER_ERROR_TEMPORARY_FAILURE,
+        FailureCase{"NameServerFailed", kResolver, G_RESOLVER_ERROR_TEMPORARY_FAILURE,
                     "未显示：找不到服务器 127.0.0.1:8471。"},
-        FailureCase{"Reset", Io, G_IO_ERROR_CONNECTION_CLOSED,
+        FailureCase{"Reset", kIo, G_IO_ERROR_CONNECTION_CLOSED,
                     "未显示：服务器 127.0.0.1:8471 回复中断。"},
-        FailureCase{"ClosedEarly", Io, G_IO_ERROR_PARTIAL_INPUT,
+        FailureCase{"ClosedEarly", kIo, G_IO_ERROR_PARTIAL_INPUT,
                     "未显示：服务器 127.0.0.1:8471 回复中断。"},
-        FailureCase{"TimedOut", Io, G_IO_ERROR_TIMED_OUT,
+        FailureCase{"TimedOut", kIo, G_IO_ERROR_TIMED_OUT,
                     "未显示：连接服务器 127.0.0.1:8471 超时。"},
-        FailureCase{"BadCertificate", Tls, G_TLS_ERROR_BAD_CERTIFICATE,
+        FailureCase{"BadCertificate", kTls, G_TLS_ERROR_BAD_CERTIFICATE,
                     "未显示：服务器 127.0.0.1:8471 安全连接失败。"},
-        FailureCase{"Garbled", Soup, SOUP_SESSION_ERROR_PARSING,
+        FailureCase{"Garbled", kSoup, SOUP_SESSION_ERROR_PARSING,
                     "未显示：服务器 127.0.0.1:8471 回复有误。"},
-        FailureCase{"OtherScheme", Network, WEBKIT_NETWORK_ERROR_UNKNOWN_PROTOCOL,
+        FailureCase{"OtherScheme", kNetwork, WEBKIT_NETWORK_ERROR_UNKNOWN_PROTOCOL,
                     "未显示：回复要转到不允许的地址。"},
         FailureCase{
-            "Unknown", Other, 7,
+            "Unknown", "veltrane-test-error-quark", 7,
             "未显示：没有取得服务器 127.0.0.1:8471 的回复（错误 veltrane-test-error-quark 7）。"},
         // A newer load took its place, or the strip refused the reply and says so itself.
-        FailureCase{"Superseded", Network, WEBKIT_NETWORK_ERROR_CANCELLED, ""},
-        FailureCase{"Refused", Policy, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE,
-                    ""}),
-    [](const auto& info) {
-      return std::string(info.param.name) + (info.param.domain == Policy ? "ByTheStrip" : "");
-    });
+        FailureCase{"Superseded", kNetwork, WEBKIT_NETWORK_ERROR_CANCELLED, ""},
+        FailureCase{"RefusedByTheStrip", kPolicy,
+                    WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(NoAnswerLine, NamesTheServer) {
   EXPECT_EQ(NoAnswerLine(kCall), "未显示：服务器 127.0.0.1:8471 无回应。");

@@ -29,7 +29,6 @@
 #include <random>
 #include <sstream>
 #include <stdexcept>
-#include <string_view>
 #include <thread>
 
 extern char** environ;
@@ -308,17 +307,16 @@ bool SessionBus::HasAccessibilityStatus(const char* property) const {
 }
 
 void SessionBus::TurnOnScreenReaderMode() const {
-  // at-spi2-core 2.62 dropped ScreenReaderEnabled: its clients look for listeners on the
-  // accessibility bus instead, and IsEnabled is what is left of the status.
-  for (const char* property : {"IsEnabled", "ScreenReaderEnabled"}) {
-    if (std::string_view(property) == "ScreenReaderEnabled" && !HasAccessibilityStatus(property)) {
-      continue;
-    }
+  const auto turn_on = [this](const char* property) {
     CallAccessibilityLauncher(
         "org.freedesktop.DBus.Properties", "Set",
         g_variant_new("(ssv)", "org.a11y.Status", property, g_variant_new_boolean(TRUE)),
         "cannot turn screen-reader mode on");
-  }
+  };
+  turn_on("IsEnabled");
+  // at-spi2-core 2.62 dropped ScreenReaderEnabled: its clients look for listeners on the
+  // accessibility bus instead, and IsEnabled is what is left of the status.
+  if (HasAccessibilityStatus("ScreenReaderEnabled")) turn_on("ScreenReaderEnabled");
 }
 
 SessionBus::~SessionBus() {
@@ -443,12 +441,7 @@ int Screenshot::Count(int x0, int y0, int x1, int y1, Rgb colour, int tolerance)
   int count = 0;
   for (int y = y0; y < y1; ++y) {
     for (int x = x0; x < x1; ++x) {
-      const Rgb p = At(x, y);
-      if (std::abs(p.red - colour.red) <= tolerance &&
-          std::abs(p.green - colour.green) <= tolerance &&
-          std::abs(p.blue - colour.blue) <= tolerance) {
-        ++count;
-      }
+      if (Near(At(x, y), colour, tolerance)) ++count;
     }
   }
   return count;

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <optional>
@@ -106,6 +107,13 @@ bool HasClipboardOwner(const std::string& display);
 struct Rgb {
   int red, green, blue;
 };
+
+// Whether the pixel has the colour, each channel within the tolerance.
+inline bool Near(const Rgb& pixel, const Rgb& colour, int tolerance) {
+  return std::abs(pixel.red - colour.red) <= tolerance &&
+         std::abs(pixel.green - colour.green) <= tolerance &&
+         std::abs(pixel.blue - colour.blue) <= tolerance;
+}
 
 // "#rrggbb", as a page's style gives a colour.
 Rgb RgbFromHex(const std::string& hex);

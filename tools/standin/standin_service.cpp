@@ -57,7 +57,8 @@ StandInService::StandInService(Options options)
       response.set_content(StripFixturePage(), kHtml);
     } else {
       response.set_content(
-          OneLinePage("公告", "欢迎使用！先按“刷新”取得号码和密码。", Tone::kAnnouncement), kHtml);
+          OneLinePage("公告", "欢迎使用！先按“刷新”取得号码和密码。", Tone::kAnnouncement),
+          kHtml);
     }
   });
   server.Get("/", [](const httplib::Request&, httplib::Response& response) {
@@ -212,8 +213,7 @@ void StandInService::AnswerPhone(const httplib::Request& request, httplib::Respo
     case PhoneBehaviour::kHuge: {
       const std::string chunk = HugePageChunk();
       response.set_content_provider(
-          kHugePageSize, kHtml,
-          [chunk](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+          kHugePageSize, kHtml, [chunk](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
             const std::size_t at = offset % chunk.size();
             return sink.write(chunk.data() + at, std::min(length, chunk.size() - at));
           });
@@ -259,7 +259,8 @@ void StandInService::AnswerPhone(const httplib::Request& request, httplib::Respo
   }
 }
 
-void StandInService::AnswerAsService(const httplib::Request& request, httplib::Response& response) {
+void StandInService::AnswerAsService(const httplib::Request& request,
+                                     httplib::Response& response) {
   const std::string op = request.get_param_value("op");
   Reply reply{"未知的操作", Tone::kRefused};
   if (op == "reg") {
@@ -293,7 +294,7 @@ StandInService::Reply StandInService::Register(const std::string& account_number
 }
 
 StandInService::Reply StandInService::Call(const std::string& account, const std::string& password,
-                                           const std::string& master, const std::string& target) {
+                                 const std::string& master, const std::string& target) {
   std::lock_guard lock(m_mutex);
   const auto found = m_passwords.find(account);
   if (found == m_passwords.end()) return {"呼叫失败：号码 " + account + " 未注册", Tone::kRefused};

@@ -14,7 +14,7 @@ namespace httplib {
 class Server;
 struct Request;
 struct Response;
-}  // namespace httplib
+}
 
 namespace veltrane::standin {
 
@@ -89,8 +89,8 @@ class StandInService {
   void Record(const std::string& method, const std::string& target);
   struct Reply;
   Reply Register(const std::string& account_number);
-  Reply Call(const std::string& account, const std::string& password, const std::string& master,
-             const std::string& target);
+  Reply Call(const std::string& account, const std::string& password,
+                   const std::string& master, const std::string& target);
 
   void AnswerPhone(const httplib::Request& request, httplib::Response& response);
   void AnswerAsService(const httplib::Request& request, httplib::Response& response);
