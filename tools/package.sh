@@ -27,10 +27,11 @@ deb="$(ls "$out"/veltrane-phone_*.deb)"
 
 echo "== lintian $(lintian --version | cut -d' ' -f2) on $(basename "$changes")"
 # Root's lintian says so on its first line; what matters is what it finds.
-lintian --fail-on error,warning --info --pedantic "$changes" 2>&1 | {
-  grep -v 'running with root privileges is not recommended' || true
-}
-[ "${PIPESTATUS[0]}" -eq 0 ] || { echo "package: lintian found errors or warnings"; exit 1; }
+if ! lintian --fail-on error,warning --info --pedantic "$changes" 2>&1 |
+  { grep -v 'running with root privileges is not recommended' || true; }; then
+  echo "package: lintian found errors or warnings"
+  exit 1
+fi
 
 if $install_check; then
   echo "== apt install, start from the desktop entry, apt purge"
