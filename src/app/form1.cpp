@@ -8,7 +8,6 @@
 #include "service/account_number.hpp"
 #include "service/request_addresses.hpp"
 #include "status/accessible.hpp"
-#include "status/pixels.hpp"
 
 namespace veltrane {
 
@@ -16,6 +15,7 @@ namespace {
 constexpr int kClientWidth = 4620, kClientHeight = 2790;
 constexpr int kButtonWidth = 855, kButtonHeight = 375;
 constexpr int kHiddenLeft = 120, kHiddenWidth = 1695, kHiddenHeight = 270;
+constexpr int kLabel6Width = 1575;
 }  // namespace
 
 Form1::Form1(Settings settings, std::unique_ptr<RandomFraction> random,
@@ -24,30 +24,34 @@ Form1::Form1(Settings settings, std::unique_ptr<RandomFraction> random,
       m_random(std::move(random)),
       m_quit(std::move(quit)),
       m_environment_for_children(std::move(environment_for_children)) {
-  ApplyForm1Style();
+  m_layout.OnScale([this](int xft_dpi) { m_style.Load(Form1Css(xft_dpi)); });
   set_name("Form1");
   set_title(std::string(kProductName) + " - 无限回拨");
   set_resizable(false);
-  m_client_area.set_size_request(Pixels(kClientWidth), Pixels(kClientHeight));
+  m_layout.Size(m_client_area, kClientWidth, kClientHeight);
   set_child(m_client_area);
 
   // Labels go in first: they lie beneath the fields that overlap them.
-  PlaceLabel(m_Label1, "Label1", 720, 120, 855, 255);
-  PlaceLabel(m_Label2, "Label2", 360, 480, 975, 255);
-  PlaceLabel(m_Label3, "Label3", 360, 840, 975, 255);
-  PlaceLabel(m_Label4, "Label4", 360, 1200, 1095, 255);
-  PlaceLabel(m_Label5, "Label5", 120, 2450, 2895, 255);
-  PlaceLabel(m_Label6, "Label6", 3000, 2400, 1575, 375);
-  FitCaptionToWidth(m_Label6, Pixels(1575));
+  PlaceLabel(m_Label1, "Label1", {720, 120, 855, 255});
+  PlaceLabel(m_Label2, "Label2", {360, 480, 975, 255});
+  PlaceLabel(m_Label3, "Label3", {360, 840, 975, 255});
+  PlaceLabel(m_Label4, "Label4", {360, 1200, 1095, 255});
+  PlaceLabel(m_Label5, "Label5", {120, 2450, 2895, 255});
+  PlaceLabel(m_Label6, "Label6", {3000, 2400, kLabel6Width, 375});
+  m_layout.OnScale([this](int) { FitCaptionToWidth(m_Label6, m_layout.Pixels(kLabel6Width)); });
 
-  PlaceField(m_Text1, m_Text1.field_text(), "Text1", 1320, 120, 1695, 270);
+  PlaceField(m_Text1, m_Text1.field_text(), "Text1", {1320, 120, 1695, 270});
   PlaceButton(m_Command1, "Command1", 3240, 120);
-  PlaceField(m_Text2, m_Text2.field_text(), "Text2", 1320, 480, 1695, 270);
+  PlaceField(m_Text2, m_Text2.field_text(), "Text2", {1320, 480, 1695, 270});
   PlaceButton(m_Command2, "Command2", 3240, 600);
-  PlaceField(m_Text3, m_Text3.field_text(), "Text3", 1320, 840, 1695, 270);
+  PlaceField(m_Text3, m_Text3.field_text(), "Text3", {1320, 840, 1695, 270});
   PlaceButton(m_Command3, "Command3", 3240, 1080);
-  PlaceField(m_Text4, m_Text4.field_text(), "Text4", 1320, 1200, 1695, 270);
-  m_client_area.put(m_Frame1, Pixels(120), Pixels(1560));
+  PlaceField(m_Text4, m_Text4.field_text(), "Text4", {1320, 1200, 1695, 270});
+  m_client_area.put(m_Frame1, 0, 0);
+  m_layout.OnScale([this](int xft_dpi) {
+    m_client_area.move(m_Frame1, m_layout.Pixels(120), m_layout.Pixels(1560));
+    m_Frame1.ScaleTo(xft_dpi);
+  });
   m_controls.emplace("Frame1", &m_Frame1);
   m_controls.emplace("Frame2", &m_Frame1.Frame2());
   m_controls.emplace("WebBrowser1", &m_Frame1.WebBrowser1());
@@ -98,38 +102,36 @@ Gtk::Widget* Form1::ControlNamed(const std::string& name) {
   return found == m_controls.end() ? nullptr : found->second;
 }
 
-void Form1::Place(Gtk::Widget& widget, const char* name, int left, int top, int width,
-                  int height) {
+void Form1::Place(Gtk::Widget& widget, const char* name, TwipsBox box) {
   widget.set_name(name);
   m_controls.emplace(name, &widget);
-  widget.set_size_request(Pixels(width), Pixels(height));
-  m_client_area.put(widget, Pixels(left), Pixels(top));
+  m_layout.Put(widget, box);
 }
 
-void Form1::PlaceLabel(Gtk::Label& label, const char* name, int left, int top, int width,
-                       int height) {
+void Form1::PlaceLabel(Gtk::Label& label, const char* name, TwipsBox box) {
   label.add_css_class("caption");
   label.set_xalign(0.0f);
   label.set_yalign(0.0f);
-  Place(label, name, left, top, width, height);
+  Place(label, name, box);
 }
 
-void Form1::PlaceField(Gtk::Widget& field, FieldText& text, const char* name, int left, int top,
-                       int width, int height) {
+void Form1::PlaceField(Gtk::Widget& field, FieldText& text, const char* name, TwipsBox box) {
   m_fields.emplace(name, &text);
-  Place(field, name, left, top, width, height);
+  Place(field, name, box);
 }
 
 void Form1::AddHiddenField(LimitedEntry& field, const char* name, int top, const char* text) {
   field.field_text().SetProgramText(text);
   field.set_visible(false);
   m_fields.emplace(name, &field.field_text());
-  Place(field, name, kHiddenLeft, top, kHiddenWidth, kHiddenHeight);
+  Place(field, name, {kHiddenLeft, top, kHiddenWidth, kHiddenHeight});
 }
 
 void Form1::PlaceButton(Gtk::Button& button, const char* name, int left, int top) {
-  Place(button, name, left, top, kButtonWidth, kButtonHeight);
+  Place(button, name, {left, top, kButtonWidth, kButtonHeight});
 }
+
+void Form1::ScaleTo(int xft_dpi) { m_layout.ScaleTo(xft_dpi); }
 
 void Form1::LabelFieldBy(Gtk::Widget& field, Gtk::Label& caption) {
   gtk_accessible_update_relation(GTK_ACCESSIBLE(field.gobj()), GTK_ACCESSIBLE_RELATION_LABELLED_BY,

@@ -11,14 +11,18 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/caption_fit.hpp"
 #include "app/drawing_choice.hpp"
 #include "app/field_text.hpp"
 #include "app/focus_chain.hpp"
 #include "app/limited_entry.hpp"
 #include "app/password_entry.hpp"
 #include "app/settings.hpp"
+#include "app/text_size_watch.hpp"
 #include "service/random_fraction.hpp"
+#include "status/display_style.hpp"
 #include "status/status_viewport.hpp"
+#include "status/twips_layout.hpp"
 
 namespace veltrane {
 
@@ -43,12 +47,12 @@ class Form1 : public Gtk::Window {
   Gtk::Widget* ControlNamed(const std::string& name);
 
  private:
-  void PlaceLabel(Gtk::Label& label, const char* name, int left, int top, int width, int height);
-  void PlaceField(Gtk::Widget& field, FieldText& text, const char* name, int left, int top,
-                  int width, int height);
+  void PlaceLabel(Gtk::Label& label, const char* name, TwipsBox box);
+  void PlaceField(Gtk::Widget& field, FieldText& text, const char* name, TwipsBox box);
   void AddHiddenField(LimitedEntry& field, const char* name, int top, const char* text);
   void PlaceButton(Gtk::Button& button, const char* name, int left, int top);
-  void Place(Gtk::Widget& widget, const char* name, int left, int top, int width, int height);
+  void Place(Gtk::Widget& widget, const char* name, TwipsBox box);
+  void ScaleTo(int xft_dpi);
   void LabelFieldBy(Gtk::Widget& field, Gtk::Label& caption);
 
   void on_Command1_clicked();
@@ -61,17 +65,20 @@ class Form1 : public Gtk::Window {
   std::function<void()> m_quit;
   std::vector<std::string> m_environment_for_children;
 
+  DisplayStyle m_style;
   Gtk::Fixed m_client_area;
+  TwipsLayout m_layout{m_client_area, TextSizeWatch::Current()};
   Gtk::Label m_Label1{"号码："}, m_Label2{"你的电话："}, m_Label3{"对方电话："},
       m_Label4{"注册密码："}, m_Label5{"更多免费资源、绿色软件请登陆"}, m_Label6{"Veltrane综合社区"};
   LimitedEntry m_Text1{11}, m_Text2{13}, m_Text3{13};
   LimitedPasswordEntry m_Text4{6};
   LimitedEntry m_Text5, m_Text6, m_Text7, m_Text8, m_Text9;
   Gtk::Button m_Command1{"刷新"}, m_Command2{"拨打"}, m_Command3{"退出"};
-  StatusViewport m_Frame1;
+  StatusViewport m_Frame1{TextSizeWatch::Current()};
   std::map<std::string, FieldText*> m_fields;
   std::map<std::string, Gtk::Widget*> m_controls;
   std::unique_ptr<FocusChain> m_focus_chain;
+  TextSizeWatch m_text_size{*this, [this](int xft_dpi) { ScaleTo(xft_dpi); }};
 };
 
 }  // namespace veltrane

@@ -1,13 +1,11 @@
 #pragma once
 
-#include <gtkmm/label.h>
+#include <string>
 
 namespace veltrane {
 
-// Colours, fonts and the compact control metrics that the window's small boxes need.
-void ApplyForm1Style();
-
-// Shrinks a caption's type until it fits its box, for a caption wider than its label.
-void FitCaptionToWidth(Gtk::Label& label, int width);
+// Colours, fonts and the compact control metrics that the window's small boxes need, at the
+// desktop's text size.
+std::string Form1Css(int xft_dpi);
 
 }  // namespace veltrane

@@ -2,9 +2,9 @@
 
 namespace veltrane {
 
-ClipFrame::ClipFrame(int width, int height) : m_width(width), m_height(height) {
+ClipFrame::ClipFrame(int width, int height) {
   set_overflow(Gtk::Overflow::HIDDEN);
-  set_size_request(width, height);
+  Resize(width, height);
 }
 
 ClipFrame::~ClipFrame() {
@@ -14,11 +14,22 @@ ClipFrame::~ClipFrame() {
 void ClipFrame::SetChild(Gtk::Widget& child, int x, int y, int width, int height) {
   if (m_child != nullptr) m_child->unparent();
   m_child = &child;
+  child.set_parent(*this);
+  MoveChild(x, y, width, height);
+}
+
+void ClipFrame::Resize(int width, int height) {
+  m_width = width;
+  m_height = height;
+  set_size_request(width, height);
+  queue_resize();
+}
+
+void ClipFrame::MoveChild(int x, int y, int width, int height) {
   m_child_x = x;
   m_child_y = y;
   m_child_width = width;
   m_child_height = height;
-  child.set_parent(*this);
   queue_resize();
 }
 

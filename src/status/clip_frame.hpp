@@ -14,6 +14,9 @@ class ClipFrame : public Gtk::Widget {
   ~ClipFrame() override;
 
   void SetChild(Gtk::Widget& child, int x, int y, int width, int height);
+  // For a new text size.
+  void Resize(int width, int height);
+  void MoveChild(int x, int y, int width, int height);
   // Told each time the frame is drawn anew, which it is when its child has new content to show.
   // Told while GTK draws: what it changes waits for the main loop.
   void OnDrawn(std::function<void()> drawn) { m_drawn = std::move(drawn); }
@@ -26,8 +29,8 @@ class ClipFrame : public Gtk::Widget {
   void snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) override;
 
  private:
-  int m_width;
-  int m_height;
+  int m_width = 0;
+  int m_height = 0;
   Gtk::Widget* m_child = nullptr;
   int m_child_x = 0;
   int m_child_y = 0;

@@ -26,4 +26,9 @@ StatusBarText::StatusBarText(int width, int height) : ClipFrame(width, height) {
 
 void StatusBarText::SetText(const std::string& text) { m_text.set_text(text); }
 
+void StatusBarText::Resize(int width, int height) {
+  ClipFrame::Resize(width, height);
+  MoveChild(0, 0, width, height);
+}
+
 }  // namespace veltrane

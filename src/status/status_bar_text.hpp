@@ -17,6 +17,8 @@ class StatusBarText : public ClipFrame {
   StatusBarText(int width, int height);
 
   void SetText(const std::string& text);
+  // The frame and its one line of text, for a new text size.
+  void Resize(int width, int height);
 
  private:
   Gtk::Label m_text;

@@ -10,36 +10,45 @@ namespace {
 constexpr int kFrame1Width = 4215, kFrame1Height = 735;
 constexpr int kFrame2Left = 120, kFrame2Top = 240, kFrame2Width = 3975, kFrame2Height = 375;
 constexpr int kViewLeft = -120, kViewTop = -240, kViewWidth = 15480, kViewHeight = 2415;
-// In pixels: where the border line and the caption of the group box lie.
-constexpr int kBorderTop = 7, kCaptionLeft = 6;
+// Where the border line and the caption of the group box lie.
+constexpr int kBorderTop = 105, kCaptionLeft = 90;
 }  // namespace
 
-StatusViewport::StatusViewport()
+StatusViewport::StatusViewport(int xft_dpi)
     : m_caption("状态"),
-      m_status_bar_text(Pixels(kFrame2Width), Pixels(kFrame2Height)),
-      m_Frame2(Pixels(kFrame2Width), Pixels(kFrame2Height)),
-      m_cover(Pixels(kFrame2Width), Pixels(kFrame2Height), m_web_browser.view(), m_Frame2) {
+      m_status_bar_text(Pixels(kFrame2Width, xft_dpi), Pixels(kFrame2Height, xft_dpi)),
+      m_Frame2(Pixels(kFrame2Width, xft_dpi), Pixels(kFrame2Height, xft_dpi)),
+      m_cover(m_web_browser.view(), m_Frame2),
+      m_layout(*this, xft_dpi) {
   set_name("Frame1");
-  set_size_request(Pixels(kFrame1Width), Pixels(kFrame1Height));
+  m_layout.Size(*this, kFrame1Width, kFrame1Height);
   // A group box: the border runs through the middle of the caption, which sits on it.
-  m_border.set_size_request(Pixels(kFrame1Width), Pixels(kFrame1Height) - kBorderTop);
   m_border.set_can_target(false);
-  put(m_border, 0, kBorderTop);
+  m_layout.Put(m_border, {0, kBorderTop, kFrame1Width, kFrame1Height - kBorderTop});
   m_caption.set_name("Frame1Caption");
   m_caption.add_css_class("group-caption");
-  put(m_caption, kCaptionLeft, 0);
+  m_layout.Put(m_caption, {kCaptionLeft, 0, 0, 0});
 
   // Beneath the strip, which is put in after it and covers it.
-  put(m_status_bar_text, Pixels(kFrame2Left), Pixels(kFrame2Top));
+  const TwipsBox strip{kFrame2Left, kFrame2Top, kFrame2Width, kFrame2Height};
+  m_layout.Put(m_status_bar_text, strip);
+  m_layout.OnScale([this](int dpi) {
+    m_status_bar_text.Resize(Pixels(kFrame2Width, dpi), Pixels(kFrame2Height, dpi));
+  });
 
   m_Frame2.set_name("Frame2");
   auto& view = m_web_browser.widget();
   view.set_name("WebBrowser1");
-  m_Frame2.SetChild(view, Pixels(kViewLeft), Pixels(kViewTop), Pixels(kViewWidth),
-                    Pixels(kViewHeight));
-  put(m_Frame2, Pixels(kFrame2Left), Pixels(kFrame2Top));
+  m_Frame2.SetChild(view, 0, 0, 0, 0);
+  m_layout.Put(m_Frame2, strip);
+  m_layout.OnScale([this](int dpi) {
+    m_Frame2.Resize(Pixels(kFrame2Width, dpi), Pixels(kFrame2Height, dpi));
+    m_Frame2.MoveChild(Pixels(kViewLeft, dpi), Pixels(kViewTop, dpi), Pixels(kViewWidth, dpi),
+                       Pixels(kViewHeight, dpi));
+  });
   // Over the strip, which is put in before it.
-  put(m_cover, Pixels(kFrame2Left), Pixels(kFrame2Top));
+  m_layout.Put(m_cover, strip);
+  m_layout.OnScale([this](int dpi) { m_cover.ScaleTo(dpi); });
   m_web_browser.SetAwaitingListener([this](bool awaiting) { m_cover.SetAwaiting(awaiting); });
 
   // For a screen reader: the strip alone, a region named by the group box's caption that
@@ -58,6 +67,8 @@ StatusViewport::StatusViewport()
         m_announcer.Say(text);
       });
 }
+
+void StatusViewport::ScaleTo(int xft_dpi) { m_layout.ScaleTo(xft_dpi); }
 
 void StatusViewport::ShowInStatusView(const std::string& address) {
   m_web_browser.LoadUri(address);

@@ -11,6 +11,7 @@
 #include "status/polite_announcer.hpp"
 #include "status/status_bar_text.hpp"
 #include "status/strip_reader.hpp"
+#include "status/twips_layout.hpp"
 #include "status/waiting_cover.hpp"
 #include "status/web_view_holder.hpp"
 
@@ -21,7 +22,10 @@ namespace veltrane {
 // strip's description.
 class StatusViewport : public Gtk::Fixed {
  public:
-  StatusViewport();
+  explicit StatusViewport(int xft_dpi);
+  // Every box of the group scales with the desktop's text size. WebKit scales the page by the
+  // same factor, so that the strip shows the same band of it.
+  void ScaleTo(int xft_dpi);
 
   // Starts loading the address as the view's top-level page and returns at once.
   void ShowInStatusView(const std::string& address);
@@ -39,6 +43,7 @@ class StatusViewport : public Gtk::Fixed {
   WaitingCover m_cover;
   PoliteAnnouncer m_announcer{m_web_browser.widget()};
   std::unique_ptr<StripReader> m_reader;  // let go of first: it disconnects from the view
+  TwipsLayout m_layout;
 };
 
 }  // namespace veltrane

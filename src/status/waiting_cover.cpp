@@ -14,14 +14,10 @@ namespace {
 // same as the one before), the cover goes all the same.
 constexpr guint kLongestWaitForPicture = 1000;
 
-void ApplyCoverStyle() {
-  static const bool applied =
-      (AddStyleToDisplay(std::string(".waiting-cover{padding:0 4px;font-size:13px;"
-                                     "color:#4a4a4a;background-color:") +
-                         kBlankCoverBackground +
-                         ";}.waiting-cover.waiting{background-color:" + kWaitingBackground + ";}"),
-       true);
-  static_cast<void>(applied);
+std::string CoverCss(int xft_dpi) {
+  return ".waiting-cover{padding:0 " + ScaledPx(4, xft_dpi) +
+         ";font-size:9.75pt;color:#4a4a4a;background-color:" + kBlankCoverBackground +
+         ";}.waiting-cover.waiting{background-color:" + kWaitingBackground + ";}";
 }
 
 void StopSource(guint& source) {
@@ -31,12 +27,9 @@ void StopSource(guint& source) {
 
 }  // namespace
 
-WaitingCover::WaitingCover(int width, int height, WebKitWebView* view, ClipFrame& strip)
-    : m_view(view) {
-  ApplyCoverStyle();
+WaitingCover::WaitingCover(WebKitWebView* view, ClipFrame& strip) : m_view(view) {
   set_name("WaitingCover");
   add_css_class("waiting-cover");
-  set_size_request(width, height);
   set_xalign(0);
   set_ellipsize(Pango::EllipsizeMode::END);
   set_single_line_mode(true);
@@ -53,6 +46,8 @@ WaitingCover::~WaitingCover() {
   StopSource(m_uncover_source);
   g_signal_handler_disconnect(m_view, m_load_changed_id);
 }
+
+void WaitingCover::ScaleTo(int xft_dpi) { m_style.Load(CoverCss(xft_dpi)); }
 
 void WaitingCover::SetAwaiting(bool awaiting) {
   StopSource(m_grace_source);

@@ -5,6 +5,7 @@
 #include <webkit/webkit.h>
 
 #include "status/clip_frame.hpp"
+#include "status/display_style.hpp"
 
 namespace veltrane {
 
@@ -14,14 +15,16 @@ namespace veltrane {
 // ours saying that it is awaited. The load goes on beneath: nothing is loaded into the view.
 class WaitingCover : public Gtk::Label {
  public:
-  // Covers `strip`, which shows `view`.
-  WaitingCover(int width, int height, WebKitWebView* view, ClipFrame& strip);
+  // Covers `strip`, which shows `view`; its owner places, sizes and scales it.
+  WaitingCover(WebKitWebView* view, ClipFrame& strip);
   ~WaitingCover() override;
   WaitingCover(const WaitingCover&) = delete;
   WaitingCover& operator=(const WaitingCover&) = delete;
 
   // Covers the strip at once, or uncovers it once the answer has been drawn beneath.
   void SetAwaiting(bool awaiting);
+  // The line's margins, for the desktop's text size.
+  void ScaleTo(int xft_dpi);
 
  private:
   static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
@@ -30,6 +33,7 @@ class WaitingCover : public Gtk::Label {
   void StripDrawn();
   void UncoverSoon(guint delay_milliseconds);
 
+  DisplayStyle m_style;
   WebKitWebView* m_view;
   gulong m_load_changed_id = 0;
   // The view is drawn with the page of the last load that committed: the last picture before

@@ -25,6 +25,8 @@ struct ControlRow {
   std::optional<Rgb> colour;
 };
 
+void PrintTo(const ControlRow& row, std::ostream* out) { *out << row.name; }
+
 // The window's child is its client area.
 Gtk::Widget& ContainerOf(Form1& form, Gtk::Widget* named, const char* container) {
   if (std::string(container) == "Form1") return *form.get_child();
@@ -47,18 +49,60 @@ Rgb ColourOf(Gtk::Widget& widget) {
           static_cast<int>(rgba.blue * 255 + 0.5)};
 }
 
-class Form1Layout : public Form1Fixture, public ::testing::WithParamInterface<ControlRow> {};
+// Twips at a text size of `dpi` dots per inch, rounded down as the window's layout rounds.
+constexpr int At(int twips, int dpi) {
+  return twips >= 0 ? twips * dpi / 1440 : -(-twips * dpi / 1440);
+}
 
-TEST_P(Form1Layout, MatchesTheTable) {
-  const ControlRow& row = GetParam();
+// The desktop's text size, as the settings daemon would publish it; back to none on destruction.
+class TextSize {
+ public:
+  explicit TextSize(int dpi) {
+    if (dpi != 96) g_object_set(gtk_settings_get_default(), "gtk-xft-dpi", dpi * 1024, nullptr);
+  }
+  ~TextSize() { gtk_settings_reset_property(gtk_settings_get_default(), "gtk-xft-dpi"); }
+};
+
+class Form1Layout : public Form1Fixture,
+                    public ::testing::WithParamInterface<std::tuple<int, ControlRow>> {
+ protected:
+  void SetUp() override {
+    Form1Fixture::SetUp();
+    // A change while the window is open, as when the user turns on Large Text.
+    text_size.emplace(std::get<0>(GetParam()));
+    const int width = At(4620, std::get<0>(GetParam())), height = At(2790, std::get<0>(GetParam()));
+    ASSERT_TRUE(WaitUntil([&] {
+      return form->get_child()->get_width() == width && form->get_child()->get_height() == height;
+    })) << "the client area stayed " << form->get_child()->get_width() << " × "
+        << form->get_child()->get_height();
+    ASSERT_TRUE(WaitForNextFrame(GTK_WIDGET(form->gobj())));
+  }
+  void TearDown() override {
+    Form1Fixture::TearDown();
+    text_size.reset();
+  }
+  std::optional<TextSize> text_size;
+};
+
+TEST_P(Form1Layout, MatchesTheTableAtTheDesktopsTextSize) {
+  const auto& [dpi, row] = GetParam();
   Gtk::Widget& widget = Control(row.name);
   Gtk::Widget& container = ContainerOf(*form, form->ControlNamed(row.container), row.container);
   graphene_rect_t bounds;
   ASSERT_TRUE(gtk_widget_compute_bounds(widget.gobj(), container.gobj(), &bounds));
-  EXPECT_EQ(bounds.origin.x, row.left / 15) << "left";
-  EXPECT_EQ(bounds.origin.y, row.top / 15) << "top";
-  EXPECT_EQ(bounds.size.width, row.width / 15) << "width";
-  EXPECT_EQ(bounds.size.height, row.height / 15) << "height";
+  EXPECT_EQ(bounds.origin.x, At(row.left, dpi)) << "left";
+  EXPECT_EQ(bounds.origin.y, At(row.top, dpi)) << "top";
+  EXPECT_EQ(bounds.size.width, At(row.width, dpi)) << "width";
+  EXPECT_EQ(bounds.size.height, At(row.height, dpi)) << "height";
+  if (auto* label = dynamic_cast<Gtk::Label*>(&widget)) {
+    // The caption's type, shrunk to fit where it must be, stays inside its box.
+    Pango::Rectangle ink, logical;
+    label->get_layout()->get_pixel_extents(ink, logical);
+    EXPECT_GE(ink.get_x(), 0) << "the caption starts left of its box";
+    EXPECT_LE(ink.get_x() + ink.get_width(), At(row.width, dpi)) << "wider than its box";
+    EXPECT_GE(ink.get_y(), 0) << "the caption starts above its box";
+    EXPECT_LE(ink.get_y() + ink.get_height(), At(row.height, dpi)) << "taller than its box";
+  }
   if (row.text != nullptr) {
     EXPECT_EQ(TextOfControl(widget), row.text);
   }
@@ -72,7 +116,7 @@ TEST_P(Form1Layout, MatchesTheTable) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Form1Layout,
-    ::testing::Values(
+    ::testing::Combine(::testing::Values(96, 144), ::testing::Values(
         ControlRow{"Label1", "Form1", 720, 120, 855, 255, "号码：", {}},
         ControlRow{"Text1", "Form1", 1320, 120, 1695, 270, "", Rgb{128, 128, 255}},
         ControlRow{"Command1", "Form1", 3240, 120, 855, 375, "刷新", {}},
@@ -90,8 +134,11 @@ INSTANTIATE_TEST_SUITE_P(
         ControlRow{"Label5", "Form1", 120, 2450, 2895, 255, "更多免费资源、绿色软件请登陆",
                    Rgb{255, 128, 255}},
         ControlRow{"Label6", "Form1", 3000, 2400, 1575, 375, "Veltrane综合社区",
-                   Rgb{255, 0, 0}}),
-    [](const auto& info) { return std::string(info.param.name); });
+                   Rgb{255, 0, 0}})),
+    [](const auto& info) {
+      return std::string(std::get<1>(info.param).name) + "At" +
+             std::to_string(std::get<0>(info.param)) + "Dpi";
+    });
 
 TEST_F(Form1Fixture, ClientAreaIsFixedAt308By186) {
   EXPECT_EQ(form->get_child()->get_width(), 308);

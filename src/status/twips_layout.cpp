@@ -1,0 +1,39 @@
+#include "status/twips_layout.hpp"
+
+#include "status/pixels.hpp"
+
+namespace veltrane {
+
+TwipsLayout::TwipsLayout(Gtk::Fixed& container, int xft_dpi)
+    : m_container(container), m_xft_dpi(xft_dpi) {}
+
+void TwipsLayout::Put(Gtk::Widget& child, TwipsBox box) {
+  m_container.put(child, 0, 0);
+  OnScale([this, &child, box](int xft_dpi) {
+    m_container.move(child, veltrane::Pixels(box.left, xft_dpi),
+                     veltrane::Pixels(box.top, xft_dpi));
+    child.set_size_request(veltrane::Pixels(box.width, xft_dpi),
+                           veltrane::Pixels(box.height, xft_dpi));
+  });
+}
+
+void TwipsLayout::Size(Gtk::Widget& widget, int width, int height) {
+  OnScale([&widget, width, height](int xft_dpi) {
+    widget.set_size_request(veltrane::Pixels(width, xft_dpi), veltrane::Pixels(height, xft_dpi));
+  });
+}
+
+void TwipsLayout::OnScale(std::function<void(int xft_dpi)> apply) {
+  apply(m_xft_dpi);
+  m_placements.push_back(std::move(apply));
+}
+
+void TwipsLayout::ScaleTo(int xft_dpi) {
+  if (xft_dpi == m_xft_dpi) return;
+  m_xft_dpi = xft_dpi;
+  for (const auto& place : m_placements) place(xft_dpi);
+}
+
+int TwipsLayout::Pixels(int twips) const { return veltrane::Pixels(twips, m_xft_dpi); }
+
+}  // namespace veltrane

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <gtkmm/fixed.h>
+
+#include <functional>
+#include <vector>
+
+namespace veltrane {
+
+struct TwipsBox {
+  int left, top, width, height;
+};
+
+// Places the children of a container by boxes in twips, and places them all again when the
+// desktop's text size changes.
+class TwipsLayout {
+ public:
+  TwipsLayout(Gtk::Fixed& container, int xft_dpi);
+
+  // The child at its box, measured from the container's top-left corner.
+  void Put(Gtk::Widget& child, TwipsBox box);
+  // A widget whose size only follows the text size: the container itself, or one that its
+  // owner places.
+  void Size(Gtk::Widget& widget, int width, int height);
+  // Work of the owner's at each text size, this one first.
+  void OnScale(std::function<void(int xft_dpi)> apply);
+
+  void ScaleTo(int xft_dpi);
+  int Pixels(int twips) const;
+
+ private:
+  Gtk::Fixed& m_container;
+  int m_xft_dpi;
+  std::vector<std::function<void(int)>> m_placements;
+};
+
+}  // namespace veltrane
