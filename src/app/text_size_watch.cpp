@@ -26,18 +26,28 @@ int TextSizeWatch::Current() {
 }
 
 void TextSizeWatch::Changed() {
-  const auto clock = m_window.get_frame_clock();
-  if (!clock) {  // not shown yet: it is styled anew when it is
-    m_changed(Current());
-    return;
-  }
-  if (m_painted.connected() || m_restyled.connected()) return;
+  if (m_change_pending) return;  // it reads the setting when it comes
+  m_change_pending = true;
   // GTK styles the window again before it paints it; what the change does to the layout waits
   // until the main loop is idle after that.
-  m_painted = clock->signal_paint().connect([this] {
+  AfterNextPicture([this] {
+    m_change_pending = false;
+    m_changed(Current());
+    // A window that its content shrank by a pixel while it was being resized keeps the size it
+    // was passing through (GTK 4.18 on X11): it is asked once more, after the new layout.
+    AfterNextPicture([this] { m_window.queue_resize(); });
+  });
+}
+
+void TextSizeWatch::AfterNextPicture(std::function<void()> then) {
+  m_painted.disconnect();
+  m_restyled.disconnect();
+  const auto clock = m_window.get_frame_clock();
+  if (!clock) return then();  // not shown yet: it is styled anew when it is
+  m_painted = clock->signal_paint().connect([this, then = std::move(then)] {
     m_painted.disconnect();
-    m_restyled = Glib::signal_idle().connect([this] {
-      m_changed(Current());
+    m_restyled = Glib::signal_idle().connect([then] {
+      then();
       return false;
     });
   });

@@ -23,10 +23,12 @@ class TextSizeWatch {
 
  private:
   void Changed();
+  void AfterNextPicture(std::function<void()> then);
 
   Gtk::Widget& m_window;
   std::function<void(int)> m_changed;
   sigc::connection m_setting;
+  bool m_change_pending = false;
   sigc::connection m_painted;
   sigc::connection m_restyled;
 };

@@ -116,7 +116,7 @@ TEST_P(Form1Layout, MatchesTheTableAtTheDesktopsTextSize) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Form1Layout,
-    ::testing::Combine(::testing::Values(96, 144), ::testing::Values(
+    ::testing::Combine(::testing::Values(96, 120, 144), ::testing::Values(
         ControlRow{"Label1", "Form1", 720, 120, 855, 255, "号码：", {}},
         ControlRow{"Text1", "Form1", 1320, 120, 1695, 270, "", Rgb{128, 128, 255}},
         ControlRow{"Command1", "Form1", 3240, 120, 855, 375, "刷新", {}},

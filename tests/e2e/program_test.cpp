@@ -12,24 +12,6 @@
 namespace veltrane::e2e {
 namespace {
 
-constexpr Rgb kGreen{0, 255, 0}, kCyan{0, 255, 255};
-
-class StripFixtureE2E : public ProgramE2E {
- protected:
-  void SetUp() override { StartWith(Announcement::kStripFixture); }
-};
-
-TEST_F(StripFixtureE2E, OnlyTheStripOfThePageShows) {
-  ASSERT_TRUE(StripShows(kGreen));
-  const Screenshot shot = program->Shoot("fixture");
-  const int strip_pixels = (kStripRight - kStripLeft) * (kStripBottom - kStripTop);
-  EXPECT_EQ(shot.Count(kStripLeft, kStripTop, kStripRight, kStripBottom, kGreen, 8), strip_pixels);
-  EXPECT_EQ(shot.Count(0, 0, shot.width(), shot.height(), kCyan, 60), 0)
-      << "page outside the strip is visible";
-  EXPECT_EQ(shot.width(), 308);
-  EXPECT_EQ(shot.height(), 186);
-}
-
 TEST_F(ProgramE2E, TypedFieldsReachTheServiceExactlyAndStopAtTheirLimits) {
   service->AddAccount("13591234567", "123456");
   TypeInto(kText1, "135912345678");    // twelve characters: the twelfth has no effect

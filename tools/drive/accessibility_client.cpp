@@ -66,6 +66,15 @@ AccessibleNode Describe(AtspiAccessible* node, int depth) {
     }
     g_object_unref(action);
   }
+  if (AtspiComponent* component = atspi_accessible_get_component_iface(node)) {
+    if (AtspiRect* box = Quietly([&](GError** e) {
+          return atspi_component_get_extents(component, ATSPI_COORD_TYPE_WINDOW, e);
+        })) {
+      described.extents = AccessibleNode::Box{box->x, box->y, box->width, box->height};
+      g_free(box);
+    }
+    g_object_unref(component);
+  }
   if (AtspiStateSet* states = atspi_accessible_get_state_set(node)) {
     described.focused = atspi_state_set_contains(states, ATSPI_STATE_FOCUSED);
     described.showing = atspi_state_set_contains(states, ATSPI_STATE_SHOWING);

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,11 @@ struct AccessibleNode {
   bool focused = false;
   bool showing = false;
   int depth = 0;
+  // The node's box in the window's logical pixels, where it has one.
+  struct Box {
+    int x = 0, y = 0, width = 0, height = 0;
+  };
+  std::optional<Box> extents;
 };
 
 class AccessibilityClient {

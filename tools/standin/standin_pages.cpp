@@ -43,8 +43,12 @@ std::string OneLinePage(const std::string& title, const std::string& line, Tone 
 std::string StripFixturePage() {
   return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>strip</title>"
          "<style>html,body{margin:0;background:#00ffff;height:2000px;width:3000px}"
-         "div{position:absolute;left:8px;top:16px;width:265px;height:25px;background:#00ff00}"
-         "</style></head><body><div></div></body></html>";
+         "div{position:absolute}"
+         "#strip{left:8px;top:16px;width:265px;height:25px;background:#00ff00}"
+         "#first{left:8px;top:16px;width:6px;height:6px;background:#0000ff}"
+         "#last{left:267px;top:35px;width:6px;height:6px;background:#ffff00}"
+         "</style></head><body><div id=\"strip\"></div><div id=\"first\"></div>"
+         "<div id=\"last\"></div></body></html>";
 }
 
 std::string NumberedColour(int number) {

@@ -26,7 +26,8 @@ struct RecordedRequest {
 
 enum class Announcement {
   kWelcomeLine,  // one line of welcome that fits the strip
-  kStripFixture  // the strip's region in one colour, the rest of the page in another
+  kStripFixture  // the strip's region in one colour, the rest of the page in another, and a
+                 // square of a third and of a fourth in the strip's first and last corner
 };
 
 // How /phone/ answers; the tests switch it to provoke the faults the program must survive.

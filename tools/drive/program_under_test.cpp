@@ -1,0 +1,133 @@
+#include "program_under_test.hpp"
+
+#include <X11/Xlib.h>
+#include <dirent.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <thread>
+
+#include "processes.hpp"
+#include "x_windows.hpp"
+
+namespace veltrane::e2e {
+
+ProgramUnderTest::ProgramUnderTest(const std::string& executable, const std::string& display,
+                                   const std::map<std::string, std::string>& extra_environment)
+    : m_display(display), m_output_path(RunPath("output-" + std::to_string(std::rand()))) {
+  auto environment = extra_environment;
+  environment["DISPLAY"] = display;
+  environment["GDK_BACKEND"] = "x11";
+  m_pid = Spawn({executable}, EnvironmentWith(environment), m_output_path);
+}
+
+ProgramUnderTest::~ProgramUnderTest() {
+  if (!m_status && m_pid > 0) {
+    kill(m_pid, SIGKILL);
+    waitpid(m_pid, nullptr, 0);
+  }
+  std::remove(m_output_path.c_str());
+}
+
+std::string ProgramUnderTest::WaitForWindow(std::chrono::seconds timeout) {
+  if (!m_window.empty()) return m_window;
+  std::string window;
+  const bool mapped = PollUntil(
+      [&] {
+        window = MappedWindowOf(m_display, m_pid, "无限回拨");
+        return !window.empty() || !Running();
+      },
+      timeout);
+  if (!mapped || window.empty()) {
+    throw std::runtime_error("the window did not appear; output: " + Output());
+  }
+  m_window = window;
+  // Nobody clicks before the first frame is drawn: until then the window is black.
+  PollUntil(
+      [&] {
+        const Rgb corner = Shoot("first-frame").At(1, 1);
+        return corner.red + corner.green + corner.blue > 0;
+      },
+      timeout);
+  return m_window;
+}
+
+std::optional<int> ProgramUnderTest::WaitForExit(std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!m_status) {
+    int status = 0;
+    if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+      m_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      break;
+    }
+    if (std::chrono::steady_clock::now() > deadline) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return m_status;
+}
+
+bool ProgramUnderTest::Running() { return !WaitForExit(std::chrono::milliseconds(0)); }
+
+std::string ProgramUnderTest::Output() const { return ReadWholeFile(m_output_path); }
+
+std::vector<pid_t> ProgramUnderTest::Descendants() const {
+  std::vector<pid_t> all;
+  std::vector<pid_t> frontier{m_pid};
+  while (!frontier.empty()) {
+    const pid_t parent = frontier.back();
+    frontier.pop_back();
+    DIR* proc = opendir("/proc");
+    for (dirent* entry = readdir(proc); entry != nullptr; entry = readdir(proc)) {
+      const pid_t pid = std::atoi(entry->d_name);
+      if (pid > 0 && ParentOf(pid) == parent) {
+        all.push_back(pid);
+        frontier.push_back(pid);
+      }
+    }
+    closedir(proc);
+  }
+  return all;
+}
+
+std::vector<pid_t> ProgramUnderTest::Tree() const {
+  std::vector<pid_t> pids = Descendants();
+  pids.push_back(m_pid);
+  return pids;
+}
+
+std::string ProgramUnderTest::Xdo(const std::string& arguments) const {
+  return RunCommand("DISPLAY=" + m_display + " xdotool " + arguments + " 2>&1");
+}
+
+void ProgramUnderTest::Click(int x, int y) {
+  Xdo("mousemove --window " + m_window + " " + std::to_string(x) + " " + std::to_string(y) +
+      " click 1");
+}
+
+void ProgramUnderTest::Type(const std::string& text) { Xdo("type --delay 40 -- '" + text + "'"); }
+
+void ProgramUnderTest::Key(const std::string& keys) { Xdo("key --delay 60 " + keys); }
+
+void ProgramUnderTest::CloseFromTitleBar() {
+  Display* x = XOpenDisplay(m_display.c_str());
+  if (x == nullptr) throw std::runtime_error("cannot open " + m_display);
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = std::stoul(m_window);
+  event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(x, event.xclient.window, False, NoEventMask, &event);
+  XFlush(x);
+  XCloseDisplay(x);
+}
+
+Screenshot ProgramUnderTest::Shoot(const std::string& name) const {
+  return Screenshot(m_display, m_window, RunPath(name + ".png"));
+}
+
+}  // namespace veltrane::e2e

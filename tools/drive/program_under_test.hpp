@@ -1,0 +1,52 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "screenshot.hpp"
+
+namespace veltrane::e2e {
+
+// The built program, started on a display with its output captured to a file.
+class ProgramUnderTest {
+ public:
+  ProgramUnderTest(const std::string& executable, const std::string& display,
+                   const std::map<std::string, std::string>& extra_environment = {});
+  ~ProgramUnderTest();
+
+  pid_t pid() const { return m_pid; }
+  // Waits for the program's window, found by its UTF-8 title and its _NET_WM_PID, to be mapped
+  // and drawn; returns its X id.
+  std::string WaitForWindow(std::chrono::seconds timeout = std::chrono::seconds(30));
+  std::optional<int> WaitForExit(std::chrono::milliseconds timeout);
+  bool Running();
+  std::string Output() const;
+  std::vector<pid_t> Descendants() const;
+  // The program and every process below it.
+  std::vector<pid_t> Tree() const;
+
+  // Real X input relative to the window's client area. Each returns once the X server holds
+  // the input; the program takes it in order, so a test waits on what the input brings about.
+  void Click(int x, int y);
+  void Type(const std::string& text);
+  void Key(const std::string& keys);
+  Screenshot Shoot(const std::string& name) const;
+  // What a window manager sends when the user closes the window from its title bar.
+  void CloseFromTitleBar();
+
+ private:
+  std::string Xdo(const std::string& arguments) const;
+
+  std::string m_display;
+  std::string m_window;
+  std::string m_output_path;
+  pid_t m_pid = -1;
+  std::optional<int> m_status;
+};
+
+}  // namespace veltrane::e2e

@@ -1,0 +1,94 @@
+#include "session_bus.hpp"
+
+#include <fcntl.h>
+#include <gio/gio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <stdexcept>
+
+#include "processes.hpp"
+
+namespace veltrane::e2e {
+
+SessionBus::SessionBus(const std::string& display)
+    : m_runtime_directory(RunPath("runtime-" + std::to_string(std::rand()))) {
+  // Services that the bus starts (the accessibility bus among them) take its environment: they
+  // keep their sockets in a runtime folder of this bus's own and know the display.
+  if (mkdir(m_runtime_directory.c_str(), 0700) != 0) {
+    throw std::runtime_error("cannot make " + m_runtime_directory);
+  }
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) throw std::runtime_error("no pipe for dbus-daemon");
+  m_pid = Spawn({"/usr/bin/dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=3"},
+                EnvironmentWith({{"DISPLAY", display}, {"XDG_RUNTIME_DIR", m_runtime_directory}}),
+                "/dev/null", report[1]);
+  close(report[1]);
+  m_address = FirstLineFrom(report[0], std::chrono::steady_clock::now() + std::chrono::seconds(20));
+  close(report[0]);
+  if (m_address.empty()) {
+    StopProcess(m_pid);
+    throw std::runtime_error("dbus-daemon gave no address");
+  }
+}
+
+void SessionBus::CallAccessibilityLauncher(const char* interface, const char* method,
+                                           GVariant* parameters, const char* failure) const {
+  GError* error = nullptr;
+  const std::unique_ptr<GDBusConnection, decltype(&g_object_unref)> connection(
+      g_dbus_connection_new_for_address_sync(
+          m_address.c_str(),
+          static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                            G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+          nullptr, nullptr, &error),
+      &g_object_unref);
+  if (connection != nullptr) {
+    const std::unique_ptr<GVariant, decltype(&g_variant_unref)> reply(
+        g_dbus_connection_call_sync(connection.get(), "org.a11y.Bus", "/org/a11y/bus", interface,
+                                    method, parameters, nullptr, G_DBUS_CALL_FLAGS_NONE, 20000,
+                                    nullptr, &error),
+        &g_variant_unref);
+  } else if (parameters != nullptr) {
+    g_variant_unref(g_variant_ref_sink(parameters));
+  }
+  if (error != nullptr) {
+    const std::unique_ptr<GError, decltype(&g_error_free)> owned(error, &g_error_free);
+    throw std::runtime_error(std::string(failure) + ": " + owned->message);
+  }
+}
+
+void SessionBus::StartAccessibilityBus() const {
+  // Asking for its address has the session bus start it.
+  CallAccessibilityLauncher("org.a11y.Bus", "GetAddress", nullptr, "no accessibility bus");
+}
+
+bool SessionBus::HasAccessibilityStatus(const char* property) const {
+  try {
+    CallAccessibilityLauncher("org.freedesktop.DBus.Properties", "Get",
+                              g_variant_new("(ss)", "org.a11y.Status", property),
+                              "no such status");
+    return true;
+  } catch (const std::runtime_error&) {
+    return false;
+  }
+}
+
+void SessionBus::TurnOnScreenReaderMode() const {
+  const auto turn_on = [this](const char* property) {
+    CallAccessibilityLauncher(
+        "org.freedesktop.DBus.Properties", "Set",
+        g_variant_new("(ssv)", "org.a11y.Status", property, g_variant_new_boolean(TRUE)),
+        "cannot turn screen-reader mode on");
+  };
+  turn_on("IsEnabled");
+  // at-spi2-core 2.62 dropped ScreenReaderEnabled: its clients look for listeners on the
+  // accessibility bus instead, and IsEnabled is what is left of the status.
+  if (HasAccessibilityStatus("ScreenReaderEnabled")) turn_on("ScreenReaderEnabled");
+}
+
+SessionBus::~SessionBus() { StopProcess(m_pid); }
+
+}  // namespace veltrane::e2e

@@ -1,0 +1,65 @@
+#include "virtual_display.hpp"
+
+#include <X11/Xlib.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <random>
+#include <stdexcept>
+
+#include "processes.hpp"
+
+namespace veltrane::e2e {
+
+VirtualDisplay::VirtualDisplay() : m_log_path(RunPath("xvfb-" + std::to_string(std::rand()) + ".log")) {
+  // A number taken at random, tried until a server holds it. Xvfb's own choice (-displayfd
+  // alone) goes by the sockets it can bind, and in a network of a test's own it can always bind
+  // the first number: it then takes over another server's socket file under /tmp/.X11-unix.
+  // With a number given, the lock file is taken first, and a server that finds it held ends
+  // before it touches any socket.
+  std::random_device seed;
+  std::uniform_int_distribution<int> numbers(1000, 29999);
+  std::string log;
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    if (TryStart(numbers(seed))) return;
+    log = ReadWholeFile(m_log_path);
+    Stop();
+  }
+  throw std::runtime_error("no Xvfb display could be started: " + log);
+}
+
+bool VirtualDisplay::TryStart(int number) {
+  if (access(("/tmp/.X" + std::to_string(number) + "-lock").c_str(), F_OK) == 0) return false;
+  // The server reports the number on the pipe once it takes connections.
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) throw std::runtime_error("no pipe for Xvfb");
+  m_name = ":" + std::to_string(number);
+  m_pid = Spawn({"/usr/bin/Xvfb", m_name, "-displayfd", "3", "-noreset", "-screen", "0",
+                 "1280x800x24", "-nolisten", "tcp"},
+                EnvironmentWith({}), m_log_path, report[1]);
+  close(report[1]);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  const std::string reported = FirstLineFrom(report[0], deadline);
+  close(report[0]);
+  if (reported != std::to_string(number)) return false;
+  // A connection held for the display's whole life: the program under test is then never
+  // the one that finds the server still starting up or resetting after its last client.
+  m_keeper = XOpenDisplay(m_name.c_str());
+  return m_keeper != nullptr;
+}
+
+VirtualDisplay::~VirtualDisplay() {
+  Stop();
+  std::remove(m_log_path.c_str());
+}
+
+void VirtualDisplay::Stop() {
+  if (m_keeper != nullptr) XCloseDisplay(m_keeper);
+  m_keeper = nullptr;
+  StopProcess(m_pid);
+  m_pid = -1;
+}
+
+}  // namespace veltrane::e2e

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+
+struct _XDisplay;
+
+namespace veltrane::e2e {
+
+// An Xvfb server on a free display number that has taken a first connection, stopped on
+// destruction.
+class VirtualDisplay {
+ public:
+  VirtualDisplay();
+  ~VirtualDisplay();
+  VirtualDisplay(const VirtualDisplay&) = delete;
+  VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+  const std::string& name() const { return m_name; }
+
+ private:
+  bool TryStart(int number);
+  void Stop();
+
+  pid_t m_pid = -1;
+  std::string m_name;
+  std::string m_log_path;
+  _XDisplay* m_keeper = nullptr;
+};
+
+}  // namespace veltrane::e2e

@@ -1,0 +1,110 @@
+#include "x_windows.hpp"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <stdexcept>
+#include <vector>
+
+namespace veltrane::e2e {
+
+namespace {
+
+// The property's data, if the window has it with that type and format; `items` counts its
+// elements (bytes for format 8, longs for format 32, as Xlib hands them out).
+std::string PropertyData(Display* x, Window window, const char* name, Atom type, int format,
+                         unsigned long* items = nullptr) {
+  Atom actual_type = None;
+  int actual_format = 0;
+  unsigned long count = 0, remaining = 0;
+  unsigned char* data = nullptr;
+  std::string value;
+  if (XGetWindowProperty(x, window, XInternAtom(x, name, False), 0, 4096, False, type,
+                         &actual_type, &actual_format, &count, &remaining, &data) == Success &&
+      data != nullptr) {
+    if (actual_type == type && actual_format == format) {
+      const std::size_t element = format == 32 ? sizeof(long) : static_cast<std::size_t>(format / 8);
+      value.assign(reinterpret_cast<char*>(data), count * element);
+      if (items != nullptr) *items = count;
+    }
+    XFree(data);
+  }
+  return value;
+}
+
+std::string Utf8Property(Display* x, Window window, const char* name) {
+  return PropertyData(x, window, name, XInternAtom(x, "UTF8_STRING", False), 8);
+}
+
+// The process that says it owns the window (_NET_WM_PID), or -1.
+long WindowPid(Display* x, Window window) {
+  unsigned long items = 0;
+  const std::string data = PropertyData(x, window, "_NET_WM_PID", XA_CARDINAL, 32, &items);
+  return items == 1 ? *reinterpret_cast<const long*>(data.data()) : -1;
+}
+
+struct DisplayConnection {
+  explicit DisplayConnection(const std::string& name) : x(XOpenDisplay(name.c_str())) {
+    if (x == nullptr) throw std::runtime_error("cannot open display " + name);
+  }
+  ~DisplayConnection() { XCloseDisplay(x); }
+  Display* x;
+};
+
+// Mapped children of the root window, the top-level windows when no window manager runs.
+std::vector<Window> MappedTopLevels(Display* x) {
+  Window root_return, parent;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  std::vector<Window> mapped;
+  if (XQueryTree(x, DefaultRootWindow(x), &root_return, &parent, &children, &count) == 0) {
+    return mapped;
+  }
+  for (unsigned int i = 0; i < count; ++i) {
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(x, children[i], &attributes) != 0 &&
+        attributes.map_state == IsViewable) {
+      mapped.push_back(children[i]);
+    }
+  }
+  if (children != nullptr) XFree(children);
+  return mapped;
+}
+
+}  // namespace
+
+bool HasClipboardOwner(const std::string& display) {
+  const DisplayConnection connection(display);
+  return XGetSelectionOwner(connection.x, XInternAtom(connection.x, "CLIPBOARD", False)) != None;
+}
+
+std::string TitleOf(const std::string& display, unsigned long window) {
+  const DisplayConnection connection(display);
+  return Utf8Property(connection.x, window, "_NET_WM_NAME");
+}
+
+int VisibleNamedWindows(const std::string& display) {
+  const DisplayConnection connection(display);
+  int named = 0;
+  for (const Window window : MappedTopLevels(connection.x)) {
+    char* legacy = nullptr;
+    const bool has_legacy = XFetchName(connection.x, window, &legacy) != 0 && legacy != nullptr;
+    if (legacy != nullptr) XFree(legacy);
+    if (has_legacy || !Utf8Property(connection.x, window, "_NET_WM_NAME").empty()) ++named;
+  }
+  return named;
+}
+
+std::string MappedWindowOf(const std::string& display, pid_t pid, const std::string& title_part) {
+  const DisplayConnection connection(display);
+  for (const Window candidate : MappedTopLevels(connection.x)) {
+    if (WindowPid(connection.x, candidate) == pid &&
+        Utf8Property(connection.x, candidate, "_NET_WM_NAME").find(title_part) !=
+            std::string::npos) {
+      return std::to_string(candidate);
+    }
+  }
+  return "";
+}
+
+}  // namespace veltrane::e2e
