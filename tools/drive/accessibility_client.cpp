@@ -132,7 +132,11 @@ AccessibilityClient::AccessibilityClient(const std::string& session_bus_address,
   // libatspi asks the session bus for the accessibility bus, after the display's AT_SPI_BUS
   // property and the environment: both must be this session's.
   g_setenv("DBUS_SESSION_BUS_ADDRESS", session_bus_address.c_str(), TRUE);
-  g_setenv("DISPLAY", display.c_str(), TRUE);
+  if (display.empty()) {
+    g_unsetenv("DISPLAY");
+  } else {
+    g_setenv("DISPLAY", display.c_str(), TRUE);
+  }
   g_unsetenv("AT_SPI_BUS_ADDRESS");
   if (atspi_init() > 1) throw std::runtime_error("cannot reach the accessibility bus");
 }

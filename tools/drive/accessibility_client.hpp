@@ -31,8 +31,8 @@ struct AccessibleNode {
 
 class AccessibilityClient {
  public:
-  // Connects to the accessibility bus of that session and display. It sets the process's
-  // environment for libatspi, so make it before any thread starts.
+  // Connects to the accessibility bus of that session and X display ("" for none). It sets the
+  // process's environment for libatspi, so make it before any thread starts.
   AccessibilityClient(const std::string& session_bus_address, const std::string& display);
 
   // The tree of the application of that process, depth first; empty until it has registered.

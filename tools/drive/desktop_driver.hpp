@@ -12,6 +12,7 @@
 #include "screenshot.hpp"
 #include "session_bus.hpp"
 #include "virtual_display.hpp"
+#include "wayland_compositor.hpp"
 #include "window_points.hpp"
 #include "x_windows.hpp"
 #include "xsettings_daemon.hpp"

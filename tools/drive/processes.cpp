@@ -40,7 +40,8 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>
   return pid;
 }
 
-std::vector<std::string> EnvironmentWith(const std::map<std::string, std::string>& overrides) {
+std::vector<std::string> EnvironmentWith(const std::map<std::string, std::string>& overrides,
+                                         const std::vector<std::string>& removed) {
   std::map<std::string, std::string> all;
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string entry = *e;
@@ -48,6 +49,7 @@ std::vector<std::string> EnvironmentWith(const std::map<std::string, std::string
     if (equals != std::string::npos) all[entry.substr(0, equals)] = entry.substr(equals + 1);
   }
   all.erase("WAYLAND_DISPLAY");
+  for (const auto& name : removed) all.erase(name);
   for (const auto& [key, value] : overrides) all[key] = value;
   std::vector<std::string> environment;
   for (const auto& [key, value] : all) environment.push_back(key + "=" + value);

@@ -19,8 +19,9 @@ std::string RunCommand(const std::string& command);
 // cannot be started.
 pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
             const std::string& output_path, int pass_fd = -1);
-// This process's environment with the overrides, less WAYLAND_DISPLAY.
-std::vector<std::string> EnvironmentWith(const std::map<std::string, std::string>& overrides);
+// This process's environment with the overrides, less WAYLAND_DISPLAY and the names removed.
+std::vector<std::string> EnvironmentWith(const std::map<std::string, std::string>& overrides,
+                                         const std::vector<std::string>& removed = {});
 
 // A folder of this process's own under TMPDIR, removed with its contents when the process ends.
 const std::string& RunDirectory();

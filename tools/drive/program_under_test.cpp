@@ -24,6 +24,15 @@ ProgramUnderTest::ProgramUnderTest(const std::string& executable, const std::str
   m_pid = Spawn({executable}, EnvironmentWith(environment), m_output_path);
 }
 
+ProgramUnderTest::ProgramUnderTest(const std::string& executable, const WaylandSocket& socket,
+                                   const std::map<std::string, std::string>& extra_environment)
+    : m_output_path(RunPath("output-" + std::to_string(std::rand()))) {
+  auto environment = extra_environment;
+  environment["WAYLAND_DISPLAY"] = socket.name;
+  environment["GDK_BACKEND"] = "wayland";
+  m_pid = Spawn({executable}, EnvironmentWith(environment, {"DISPLAY"}), m_output_path);
+}
+
 ProgramUnderTest::~ProgramUnderTest() {
   if (!m_status && m_pid > 0) {
     kill(m_pid, SIGKILL);

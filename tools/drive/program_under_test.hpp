@@ -12,10 +12,19 @@
 
 namespace veltrane::e2e {
 
+// A Wayland compositor's socket, by its name in the session's runtime folder.
+struct WaylandSocket {
+  std::string name;
+};
+
 // The built program, started on a display with its output captured to a file.
 class ProgramUnderTest {
  public:
   ProgramUnderTest(const std::string& executable, const std::string& display,
+                   const std::map<std::string, std::string>& extra_environment = {});
+  // On a Wayland compositor alone, with no X display: the window is found through AT-SPI, and
+  // neither X input nor WaitForWindow apply.
+  ProgramUnderTest(const std::string& executable, const WaylandSocket& socket,
                    const std::map<std::string, std::string>& extra_environment = {});
   ~ProgramUnderTest();
 

@@ -12,6 +12,12 @@ namespace veltrane::e2e {
 Screenshot::Screenshot(const std::string& display, const std::string& window,
                        const std::string& png_path) {
   RunCommand("DISPLAY=" + display + " import -window " + window + " " + png_path);
+  Load(png_path);
+}
+
+Screenshot::Screenshot(const std::string& png_path) { Load(png_path); }
+
+void Screenshot::Load(const std::string& png_path) {
   GError* error = nullptr;
   const std::unique_ptr<GdkPixbuf, decltype(&g_object_unref)> owned(
       gdk_pixbuf_new_from_file(png_path.c_str(), &error), &g_object_unref);

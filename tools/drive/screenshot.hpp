@@ -24,6 +24,8 @@ class Screenshot {
  public:
   // The window's own contents; coordinates are relative to its client area.
   Screenshot(const std::string& display, const std::string& window, const std::string& png_path);
+  // A picture taken otherwise, from its PNG file.
+  explicit Screenshot(const std::string& png_path);
   Rgb At(int x, int y) const;
   int width() const { return m_width; }
   int height() const { return m_height; }
@@ -31,6 +33,8 @@ class Screenshot {
   int Count(int x0, int y0, int x1, int y1, Rgb colour, int tolerance = 24) const;
 
  private:
+  void Load(const std::string& png_path);
+
   int m_width = 0, m_height = 0;
   std::vector<unsigned char> m_rgb;
 };

@@ -24,7 +24,9 @@ SessionBus::SessionBus(const std::string& display)
   int report[2];
   if (pipe2(report, O_CLOEXEC) != 0) throw std::runtime_error("no pipe for dbus-daemon");
   m_pid = Spawn({"/usr/bin/dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=3"},
-                EnvironmentWith({{"DISPLAY", display}, {"XDG_RUNTIME_DIR", m_runtime_directory}}),
+                display.empty()
+                    ? EnvironmentWith({{"XDG_RUNTIME_DIR", m_runtime_directory}}, {"DISPLAY"})
+                    : EnvironmentWith({{"DISPLAY", display}, {"XDG_RUNTIME_DIR", m_runtime_directory}}),
                 "/dev/null", report[1]);
   close(report[1]);
   m_address = FirstLineFrom(report[0], std::chrono::steady_clock::now() + std::chrono::seconds(20));

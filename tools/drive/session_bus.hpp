@@ -9,8 +9,8 @@ struct _GVariant;
 
 namespace veltrane::e2e {
 
-// A D-Bus session bus of its own for the display, as a desktop session has, with a runtime
-// folder (XDG_RUNTIME_DIR) of its own; stopped on destruction.
+// A D-Bus session bus of its own for the X display ("" for a session with none), as a desktop
+// session has, with a runtime folder (XDG_RUNTIME_DIR) of its own; stopped on destruction.
 class SessionBus {
  public:
   explicit SessionBus(const std::string& display);

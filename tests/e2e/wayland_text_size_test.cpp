@@ -1,0 +1,137 @@
+// The window at the desktop's text size on Wayland, where GTK takes it from GSettings
+// (org.gnome.desktop.interface text-scaling-factor): a headless Weston of the test's own, the
+// setting in a keyfile of the test's own, before the start and changed while the program runs,
+// and on an output of scale 2. Boxes through AT-SPI; the strip's band, the fields' frames and the
+// captions' ink in Weston's screenshot, placed by the pattern's first corner.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+
+#include "accessibility_client.hpp"
+#include "desktop_driver.hpp"
+#include "standin_service.hpp"
+#include "text_size_expectations.hpp"
+
+namespace veltrane::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct WaylandCase {
+  const char* name;
+  double factor;      // text-scaling-factor at the start
+  double changed_to;  // once the window is up; 0 for no change
+  int output_scale = 1;
+};
+
+void PrintTo(const WaylandCase& c, std::ostream* out) { *out << c.name; }
+
+int DpiOf(double factor) { return static_cast<int>(96 * factor + 0.5); }
+
+class WaylandTextSizeE2E : public ::testing::TestWithParam<WaylandCase> {
+ protected:
+  // Before SetUp starts the stand-in's threads: the client sets the process's environment.
+  WaylandTextSizeE2E() : bus(""), at(bus.address(), "") {}
+
+  void SetUp() override {
+    SetTextScaling(GetParam().factor);
+    compositor.emplace(bus.runtime_directory(), GetParam().output_scale);
+    service = std::make_unique<standin::StandInService>(
+        standin::Options{.announcement = standin::Announcement::kStripFixture});
+    service->SetLog({});
+    service->Start(VELTRANE_TEST_PORT);
+    auto environment = bus.Environment();
+    environment["GSETTINGS_BACKEND"] = "keyfile";
+    environment["XDG_CONFIG_HOME"] = config_home;
+    program = std::make_unique<ProgramUnderTest>(VELTRANE_UNDER_TEST,
+                                                 WaylandSocket{compositor->socket()}, environment);
+    ASSERT_TRUE(at.WaitForApplication(program->pid(), 30s))
+        << "the program never registered: " << program->Output();
+    ASSERT_TRUE(service->WaitForRequest("/announce", 20s)) << program->Output();
+  }
+  void TearDown() override {
+    program.reset();
+    if (service) service->Stop();
+  }
+
+  // What GNOME Settings writes when the user changes Large Text; GLib's keyfile backend sees the
+  // file replaced.
+  void SetTextScaling(double factor) {
+    const std::string folder = config_home + "/glib-2.0/settings";
+    std::filesystem::create_directories(folder);
+    {
+      std::ofstream keyfile(folder + "/keyfile.new", std::ios::trunc);
+      keyfile << "[org/gnome/desktop/interface]\ntext-scaling-factor=" << factor << "\n";
+    }
+    std::filesystem::rename(folder + "/keyfile.new", folder + "/keyfile");
+  }
+
+  // Waits until AT-SPI gives the client area the size of the text size.
+  ::testing::AssertionResult ClientAreaComesTo(const TextSizeLayout& layout) {
+    std::optional<Box> area;
+    if (PollUntil(
+            [&] {
+              area = ClientAreaBox(at.Tree(program->pid()));
+              return area && area->width == layout.client.width &&
+                     area->height == layout.client.height;
+            },
+            10s, 100ms)) {
+      return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure()
+           << "the client area is "
+           << (area ? std::to_string(area->width) + " × " + std::to_string(area->height) : "none")
+           << "; wanted " << layout.client.width << " × " << layout.client.height;
+  }
+
+  std::string config_home = RunPath("config-" + std::to_string(std::rand()));
+  SessionBus bus;
+  AccessibilityClient at;
+  std::optional<WaylandCompositor> compositor;
+  std::unique_ptr<standin::StandInService> service;
+  std::unique_ptr<ProgramUnderTest> program;
+};
+
+TEST_P(WaylandTextSizeE2E, EveryBoxScalesAndTheStripShowsTheSameBand) {
+  const int scale = GetParam().output_scale;
+  ASSERT_TRUE(ClientAreaComesTo(TextSizeLayout(DpiOf(GetParam().factor))));
+  double factor = GetParam().factor;
+  if (GetParam().changed_to != 0) {
+    factor = GetParam().changed_to;
+    SetTextScaling(factor);
+    ASSERT_TRUE(ClientAreaComesTo(TextSizeLayout(DpiOf(factor)))) << "after the live change";
+  }
+  const TextSizeLayout layout(DpiOf(factor));
+  ExpectControlsWhereTheTablePutsThem(at.Tree(program->pid()), layout);
+
+  // The client area's place on the output, from the pattern's first corner, once it shows there.
+  std::optional<Screenshot> shot;
+  Bounds first;
+  ASSERT_TRUE(PollUntil(
+      [&] {
+        shot.emplace(compositor->Shoot("text-size"));
+        first = BoundsOf(*shot, kFixtureFirst, 60, Box{0, 0, shot->width(), shot->height()});
+        return first.count > 0;
+      },
+      20s, 200ms))
+      << "the test pattern never showed";
+  const Box origin{first.left - layout.strip.x * scale, first.top - layout.strip.y * scale, 0, 0};
+  ExpectFieldOutlines(*shot, layout, scale, origin);
+  ExpectStripBand(*shot, layout, scale, origin);
+  ExpectCaptionInkInsideBoxes(*shot, layout, scale, origin);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Weston, WaylandTextSizeE2E,
+    ::testing::Values(WaylandCase{"LargeText125", 1.25, 0}, WaylandCase{"Live125To150", 1.25, 1.5},
+                      WaylandCase{"Live150To100", 1.5, 1.0},
+                      WaylandCase{"LargeText125OnAnOutputOfScale2", 1.25, 0, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace veltrane::e2e

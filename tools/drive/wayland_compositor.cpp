@@ -1,0 +1,74 @@
+#include "wayland_compositor.hpp"
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+
+#include "processes.hpp"
+
+namespace veltrane::e2e {
+
+WaylandCompositor::WaylandCompositor(const std::string& runtime_directory, int output_scale)
+    : m_runtime_directory(runtime_directory),
+      m_socket("wayland-veltrane-" + std::to_string(getpid()) + "-" + std::to_string(std::rand())),
+      m_log_path(RunPath(m_socket + ".log")) {
+  // --debug offers the screenshooter to clients; the pixman renderer draws without a GPU.
+  m_pid = Spawn({"/usr/bin/weston", "--backend=headless-backend.so", "--socket=" + m_socket,
+                 "--width=1280", "--height=800", "--scale=" + std::to_string(output_scale),
+                 "--use-pixman", "--idle-time=0", "--debug", "--no-config"},
+                EnvironmentWith({{"XDG_RUNTIME_DIR", runtime_directory}}, {"DISPLAY"}),
+                m_log_path);
+  using namespace std::chrono_literals;
+  if (!PollUntil([this] { return Accepts() || ProcessGone(m_pid); }, 20s) || !Accepts()) {
+    const std::string log = ReadWholeFile(m_log_path);
+    StopProcess(m_pid);
+    throw std::runtime_error("Weston took no client: " + log);
+  }
+}
+
+WaylandCompositor::~WaylandCompositor() { StopProcess(m_pid); }
+
+bool WaylandCompositor::Accepts() const {
+  const std::string path = m_runtime_directory + "/" + m_socket;
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path) return false;
+  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const bool connected =
+      fd >= 0 && connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  if (fd >= 0) close(fd);
+  return connected;
+}
+
+Screenshot WaylandCompositor::Shoot(const std::string& name) const {
+  // The screenshooter writes wayland-screenshot-<time>.png into its working folder.
+  const std::string folder = RunPath("shots-" + name + "-" + std::to_string(std::rand()));
+  std::filesystem::create_directories(folder);
+  const pid_t shooter =
+      Spawn({"/bin/sh", "-c", "cd \"$0\" && exec weston-screenshooter", folder},
+            EnvironmentWith({{"XDG_RUNTIME_DIR", m_runtime_directory},
+                             {"WAYLAND_DISPLAY", m_socket}},
+                            {"DISPLAY"}),
+            folder + ".log");
+  using namespace std::chrono_literals;
+  PollUntil([shooter] { return ProcessGone(shooter); }, 20s);
+  StopProcess(shooter);
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().extension() == ".png") {
+      Screenshot shot(entry.path().string());
+      std::filesystem::remove_all(folder);
+      return shot;
+    }
+  }
+  throw std::runtime_error("Weston's screenshooter gave no picture: " +
+                           ReadWholeFile(folder + ".log"));
+}
+
+}  // namespace veltrane::e2e
