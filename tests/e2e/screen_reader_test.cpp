@@ -1,5 +1,6 @@
 // The built program with Orca, the screen reader itself, driven by real keys: what a blind user
-// hears while registering, typing the password and calling, and when the service is down. What
+// hears while registering, typing the password and calling, and when the service is down, at the
+// standard text size and at a large one (many who use a screen reader keep some sight). What
 // Orca speaks is read from its debug log. The accessible tree as such is covered by the
 // accessibility tests.
 
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <regex>
 
 #include "program_fixture.hpp"
@@ -14,9 +16,11 @@
 namespace veltrane::e2e {
 namespace {
 
-class ScreenReaderE2E : public ProgramE2E {
+// The desktop's text DPI.
+class ScreenReaderE2E : public ProgramE2E, public ::testing::WithParamInterface<int> {
  protected:
   void SetUp() override {
+    if (GetParam() != 96) settings.emplace(display.name(), GetParam());
     reader = std::make_unique<ScreenReader>(display.name(), bus, VELTRANE_ORCA_LAUNCHER);
     ProgramE2E::SetUp();
   }
@@ -40,10 +44,11 @@ class ScreenReaderE2E : public ProgramE2E {
     return all;
   }
 
+  std::optional<XSettingsDaemon> settings;
   std::unique_ptr<ScreenReader> reader;
 };
 
-TEST_F(ScreenReaderE2E, ABlindUserHearsEveryReplyAndNeverThePassword) {
+TEST_P(ScreenReaderE2E, ABlindUserHearsEveryReplyAndNeverThePassword) {
   ASSERT_NE(KeyAndHear("Tab", "刷新"), "") << SpokenSince(0);
   // The reply is spoken while the focus stays on the button.
   const std::string registered = KeyAndHear("space", "注册成功");
@@ -123,6 +128,9 @@ TEST_F(ScreenReaderE2E, ABlindUserHearsEveryReplyAndNeverThePassword) {
   EXPECT_EQ(replies, 1) << SpokenSince(before_strip);
   std::printf("the strip taking the focus: %s\n", visit.c_str());
 }
+
+INSTANTIATE_TEST_SUITE_P(TextSize, ScreenReaderE2E, ::testing::Values(96, 144),
+                         [](const auto& info) { return "At" + std::to_string(info.param) + "Dpi"; });
 
 }  // namespace
 }  // namespace veltrane::e2e
