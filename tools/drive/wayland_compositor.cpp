@@ -14,6 +14,18 @@
 
 namespace veltrane::e2e {
 
+namespace {
+
+// Weston 11 and later name the renderer (Weston 16 knows no other way); Weston 10 has a switch.
+std::string PixmanRendererOption() {
+  const std::string version = RunCommand("/usr/bin/weston --version 2>&1");  // "weston 10.0.1"
+  const auto digits = version.find_first_of("0123456789");
+  const int major = digits == std::string::npos ? 0 : std::atoi(version.c_str() + digits);
+  return major >= 11 ? "--renderer=pixman" : "--use-pixman";
+}
+
+}  // namespace
+
 WaylandCompositor::WaylandCompositor(const std::string& runtime_directory, int output_scale)
     : m_runtime_directory(runtime_directory),
       m_socket("wayland-veltrane-" + std::to_string(getpid()) + "-" + std::to_string(std::rand())),
@@ -21,7 +33,7 @@ WaylandCompositor::WaylandCompositor(const std::string& runtime_directory, int o
   // --debug offers the screenshooter to clients; the pixman renderer draws without a GPU.
   m_pid = Spawn({"/usr/bin/weston", "--backend=headless-backend.so", "--socket=" + m_socket,
                  "--width=1280", "--height=800", "--scale=" + std::to_string(output_scale),
-                 "--use-pixman", "--idle-time=0", "--debug", "--no-config"},
+                 PixmanRendererOption(), "--idle-time=0", "--debug", "--no-config"},
                 EnvironmentWith({{"XDG_RUNTIME_DIR", runtime_directory}}, {"DISPLAY"}),
                 m_log_path);
   using namespace std::chrono_literals;
