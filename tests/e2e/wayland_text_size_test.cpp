@@ -1,8 +1,9 @@
-// The window at the desktop's text size on Wayland, where GTK takes it from GSettings
-// (org.gnome.desktop.interface text-scaling-factor): a headless Weston of the test's own, the
-// setting in a keyfile of the test's own, before the start and changed while the program runs,
-// and on an output of scale 2. Boxes through AT-SPI; the strip's band, the fields' frames and the
-// captions' ink in Weston's screenshot, placed by the pattern's first corner.
+// The window at the desktop's text size on Wayland (org.gnome.desktop.interface
+// text-scaling-factor), on a headless Weston of the test's own: the setting served by the
+// desktop's settings portal, as on a GNOME desktop, where GTK reads it there (from 4.17.1 on), and
+// by GSettings from a keyfile of the test's own, where GTK reads it there (before 4.21). Before the start and changed while the
+// program runs, and on an output of scale 2. Boxes through AT-SPI; the strip's band, the fields'
+// frames and the captions' ink in Weston's screenshot, placed by the pattern's first corner.
 
 #include <gtest/gtest.h>
 
@@ -22,8 +23,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
+enum class Source { kPortal, kGSettings };
+
 struct WaylandCase {
   const char* name;
+  Source source;
   double factor;      // text-scaling-factor at the start
   double changed_to;  // once the window is up; 0 for no change
   int output_scale = 1;
@@ -39,6 +43,17 @@ class WaylandTextSizeE2E : public ::testing::TestWithParam<WaylandCase> {
   WaylandTextSizeE2E() : bus(""), at(bus.address(), "") {}
 
   void SetUp() override {
+#ifndef VELTRANE_GTK_READS_THE_SETTINGS_PORTAL
+    if (GetParam().source == Source::kPortal) {
+      GTEST_SKIP() << "GTK before 4.17.1 reads the desktop's settings on Wayland from GSettings";
+    }
+#endif
+#ifndef VELTRANE_GTK_READS_GSETTINGS_ON_WAYLAND
+    if (GetParam().source == Source::kGSettings) {
+      GTEST_SKIP() << "GTK 4.21 and later read the desktop's settings on Wayland from the portal "
+                      "only";
+    }
+#endif
     SetTextScaling(GetParam().factor);
     compositor.emplace(bus.runtime_directory(), GetParam().output_scale);
     service = std::make_unique<standin::StandInService>(
@@ -59,9 +74,17 @@ class WaylandTextSizeE2E : public ::testing::TestWithParam<WaylandCase> {
     if (service) service->Stop();
   }
 
-  // What GNOME Settings writes when the user changes Large Text; GLib's keyfile backend sees the
-  // file replaced.
+  // What GNOME Settings does when the user changes Large Text: the portal tells its clients, or
+  // GLib's keyfile backend sees the file replaced.
   void SetTextScaling(double factor) {
+    if (GetParam().source == Source::kPortal) {
+      if (portal) {
+        portal->SetTextScalingFactor(factor);
+      } else {
+        portal.emplace(bus, factor);
+      }
+      return;
+    }
     const std::string folder = config_home + "/glib-2.0/settings";
     std::filesystem::create_directories(folder);
     {
@@ -92,6 +115,7 @@ class WaylandTextSizeE2E : public ::testing::TestWithParam<WaylandCase> {
   std::string config_home = RunPath("config-" + std::to_string(std::rand()));
   SessionBus bus;
   AccessibilityClient at;
+  std::optional<SettingsPortal> portal;
   std::optional<WaylandCompositor> compositor;
   std::unique_ptr<standin::StandInService> service;
   std::unique_ptr<ProgramUnderTest> program;
@@ -128,9 +152,15 @@ TEST_P(WaylandTextSizeE2E, EveryBoxScalesAndTheStripShowsTheSameBand) {
 
 INSTANTIATE_TEST_SUITE_P(
     Weston, WaylandTextSizeE2E,
-    ::testing::Values(WaylandCase{"LargeText125", 1.25, 0}, WaylandCase{"Live125To150", 1.25, 1.5},
-                      WaylandCase{"Live150To100", 1.5, 1.0},
-                      WaylandCase{"LargeText125OnAnOutputOfScale2", 1.25, 0, 2}),
+    ::testing::Values(
+        WaylandCase{"PortalLargeText125", Source::kPortal, 1.25, 0},
+        WaylandCase{"PortalLive125To150", Source::kPortal, 1.25, 1.5},
+        WaylandCase{"PortalLive150To100", Source::kPortal, 1.5, 1.0},
+        WaylandCase{"PortalLargeText125OnAnOutputOfScale2", Source::kPortal, 1.25, 0, 2},
+        WaylandCase{"GSettingsLargeText125", Source::kGSettings, 1.25, 0},
+        WaylandCase{"GSettingsLive125To150", Source::kGSettings, 1.25, 1.5},
+        WaylandCase{"GSettingsLive150To100", Source::kGSettings, 1.5, 1.0},
+        WaylandCase{"GSettingsLargeText125OnAnOutputOfScale2", Source::kGSettings, 1.25, 0, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

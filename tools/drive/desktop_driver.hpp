@@ -11,6 +11,7 @@
 #include "program_under_test.hpp"
 #include "screenshot.hpp"
 #include "session_bus.hpp"
+#include "settings_portal.hpp"
 #include "virtual_display.hpp"
 #include "wayland_compositor.hpp"
 #include "window_points.hpp"

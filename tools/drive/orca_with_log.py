@@ -21,7 +21,10 @@ builtins.open = open_log_line_buffered
 namespace = {"__name__": "orca_under_test", "__file__": launcher}
 with real_open(launcher, encoding="utf-8") as source:
     exec(compile(source.read(), launcher, "exec"), namespace)
-namespace["otherOrcas"] = lambda: []
-namespace["setProcessName"] = lambda name: None
+# Orca 51 spells them other_orcas and set_process_name.
+for name in ("otherOrcas", "other_orcas"):
+    namespace[name] = lambda: []
+for name in ("setProcessName", "set_process_name"):
+    namespace[name] = lambda name: None
 sys.argv = [launcher, "--debug", "--debug-file=" + log]
 sys.exit(namespace["main"]())

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 
@@ -21,6 +22,9 @@ SessionBus::SessionBus(const std::string& display)
   if (mkdir(m_runtime_directory.c_str(), 0700) != 0) {
     throw std::runtime_error("cannot make " + m_runtime_directory);
   }
+  // Where the bus finds services that come and go with the session, as a desktop's user
+  // manager puts them; it looks for the folder when it starts.
+  std::filesystem::create_directories(ServiceDirectory());
   int report[2];
   if (pipe2(report, O_CLOEXEC) != 0) throw std::runtime_error("no pipe for dbus-daemon");
   m_pid = Spawn({"/usr/bin/dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=3"},

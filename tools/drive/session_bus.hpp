@@ -19,6 +19,9 @@ class SessionBus {
   SessionBus& operator=(const SessionBus&) = delete;
   const std::string& address() const { return m_address; }
   const std::string& runtime_directory() const { return m_runtime_directory; }
+  // The folder of D-Bus service files that this bus reads for its session ($XDG_RUNTIME_DIR/
+  // dbus-1/services), and reads again when told to reload its configuration.
+  std::string ServiceDirectory() const { return m_runtime_directory + "/dbus-1/services"; }
   // Starts the accessibility bus now, as a desktop session does at login
   // (at-spi-dbus-bus.desktop, in the autostart's first phase). Without this, the session bus
   // starts it when the first GTK window asks for it, and that window waits. Throws if it cannot.
