@@ -127,8 +127,13 @@ TEST_P(WaylandTextSizeE2E, EveryBoxScalesAndTheStripShowsTheSameBand) {
   double factor = GetParam().factor;
   if (GetParam().changed_to != 0) {
     factor = GetParam().changed_to;
+    const auto asked = std::chrono::steady_clock::now();
     SetTextScaling(factor);
     ASSERT_TRUE(ClientAreaComesTo(TextSizeLayout(DpiOf(factor)))) << "after the live change";
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - asked);
+    RecordProperty("relayout_ms", static_cast<int>(took.count()));
+    std::printf("re-laid out %d ms after the setting changed\n", static_cast<int>(took.count()));
   }
   const TextSizeLayout layout(DpiOf(factor));
   ExpectControlsWhereTheTablePutsThem(at.Tree(program->pid()), layout);
