@@ -19,7 +19,8 @@ int main() {
     window->set_resizable(false);
     auto* area = Gtk::make_managed<Gtk::Fixed>();
     area->set_size_request(308, 186);
-    auto* strip = Gtk::make_managed<veltrane::ClipFrame>(265, 25);
+    auto* strip = Gtk::make_managed<veltrane::ClipFrame>();
+    strip->set_size_request(265, 25);
     Gtk::Widget* view = Glib::wrap(webkit_web_view_new());
     strip->SetChild(*view, -8, -16, 1032, 161);
     area->put(*strip, 16, 120);

@@ -47,11 +47,9 @@ Form1::Form1(Settings settings, std::unique_ptr<RandomFraction> random,
   PlaceField(m_Text3, m_Text3.field_text(), "Text3", {1320, 840, 1695, 270});
   PlaceButton(m_Command3, "Command3", 3240, 1080);
   PlaceField(m_Text4, m_Text4.field_text(), "Text4", {1320, 1200, 1695, 270});
-  m_client_area.put(m_Frame1, 0, 0);
-  m_layout.OnScale([this](int xft_dpi) {
-    m_client_area.move(m_Frame1, m_layout.Pixels(120), m_layout.Pixels(1560));
-    m_Frame1.ScaleTo(xft_dpi);
-  });
+  // The group box sizes itself, and its contents, at each text size.
+  m_layout.Put(m_Frame1, 120, 1560);
+  m_layout.OnScale([this](int xft_dpi) { m_Frame1.ScaleTo(xft_dpi); });
   m_controls.emplace("Frame1", &m_Frame1);
   m_controls.emplace("Frame2", &m_Frame1.Frame2());
   m_controls.emplace("WebBrowser1", &m_Frame1.WebBrowser1());
@@ -130,8 +128,6 @@ void Form1::AddHiddenField(LimitedEntry& field, const char* name, int top, const
 void Form1::PlaceButton(Gtk::Button& button, const char* name, int left, int top) {
   Place(button, name, {left, top, kButtonWidth, kButtonHeight});
 }
-
-void Form1::ScaleTo(int xft_dpi) { m_layout.ScaleTo(xft_dpi); }
 
 void Form1::LabelFieldBy(Gtk::Widget& field, Gtk::Label& caption) {
   gtk_accessible_update_relation(GTK_ACCESSIBLE(field.gobj()), GTK_ACCESSIBLE_RELATION_LABELLED_BY,

@@ -52,7 +52,6 @@ class Form1 : public Gtk::Window {
   void AddHiddenField(LimitedEntry& field, const char* name, int top, const char* text);
   void PlaceButton(Gtk::Button& button, const char* name, int left, int top);
   void Place(Gtk::Widget& widget, const char* name, TwipsBox box);
-  void ScaleTo(int xft_dpi);
   void LabelFieldBy(Gtk::Widget& field, Gtk::Label& caption);
 
   void on_Command1_clicked();
@@ -74,11 +73,11 @@ class Form1 : public Gtk::Window {
   LimitedPasswordEntry m_Text4{6};
   LimitedEntry m_Text5, m_Text6, m_Text7, m_Text8, m_Text9;
   Gtk::Button m_Command1{"刷新"}, m_Command2{"拨打"}, m_Command3{"退出"};
-  StatusViewport m_Frame1{TextSizeWatch::Current()};
+  StatusViewport m_Frame1{m_layout.xft_dpi()};
   std::map<std::string, FieldText*> m_fields;
   std::map<std::string, Gtk::Widget*> m_controls;
   std::unique_ptr<FocusChain> m_focus_chain;
-  TextSizeWatch m_text_size{*this, [this](int xft_dpi) { ScaleTo(xft_dpi); }};
+  TextSizeWatch m_text_size{*this, [this](int xft_dpi) { m_layout.ScaleTo(xft_dpi); }};
 };
 
 }  // namespace veltrane

@@ -2,30 +2,27 @@
 
 namespace veltrane {
 
-ClipFrame::ClipFrame(int width, int height) {
-  set_overflow(Gtk::Overflow::HIDDEN);
-  Resize(width, height);
-}
+ClipFrame::ClipFrame() { set_overflow(Gtk::Overflow::HIDDEN); }
 
 ClipFrame::~ClipFrame() {
   if (m_child != nullptr) m_child->unparent();
 }
 
-void ClipFrame::SetChild(Gtk::Widget& child, int x, int y, int width, int height) {
+void ClipFrame::SetChild(Gtk::Widget& child) {
   if (m_child != nullptr) m_child->unparent();
   m_child = &child;
+  m_child_fills = true;
   child.set_parent(*this);
-  MoveChild(x, y, width, height);
-}
-
-void ClipFrame::Resize(int width, int height) {
-  m_width = width;
-  m_height = height;
-  set_size_request(width, height);
   queue_resize();
 }
 
+void ClipFrame::SetChild(Gtk::Widget& child, int x, int y, int width, int height) {
+  SetChild(child);
+  MoveChild(x, y, width, height);
+}
+
 void ClipFrame::MoveChild(int x, int y, int width, int height) {
+  m_child_fills = false;
   m_child_x = x;
   m_child_y = y;
   m_child_width = width;
@@ -44,13 +41,16 @@ void ClipFrame::measure_vfunc(Gtk::Orientation orientation, int /*for_size*/, in
     int child_min = 0, child_nat = 0, child_min_base = -1, child_nat_base = -1;
     m_child->measure(orientation, -1, child_min, child_nat, child_min_base, child_nat_base);
   }
-  minimum = natural = orientation == Gtk::Orientation::HORIZONTAL ? m_width : m_height;
+  minimum = natural = 0;  // the size request alone
   minimum_baseline = natural_baseline = -1;
 }
 
-void ClipFrame::size_allocate_vfunc(int /*width*/, int /*height*/, int /*baseline*/) {
+void ClipFrame::size_allocate_vfunc(int width, int height, int /*baseline*/) {
   if (m_child == nullptr) return;
-  m_child->size_allocate(Gtk::Allocation(m_child_x, m_child_y, m_child_width, m_child_height), -1);
+  m_child->size_allocate(m_child_fills ? Gtk::Allocation(0, 0, width, height)
+                                       : Gtk::Allocation(m_child_x, m_child_y, m_child_width,
+                                                         m_child_height),
+                         -1);
 }
 
 void ClipFrame::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) {

@@ -6,16 +6,17 @@
 
 namespace veltrane {
 
-// Holds one child at a fixed offset and size, which may exceed the frame, and shows only what
-// falls inside the frame. The frame's own size ignores the child's.
+// Holds one child and shows only what of it falls inside the frame. The frame is as large as its
+// size request, which its owner sets; the child's size never counts.
 class ClipFrame : public Gtk::Widget {
  public:
-  ClipFrame(int width, int height);
+  ClipFrame();
   ~ClipFrame() override;
 
+  // The child filling the frame.
+  void SetChild(Gtk::Widget& child);
+  // The child at an offset and size of its own, which may exceed the frame.
   void SetChild(Gtk::Widget& child, int x, int y, int width, int height);
-  // For a new text size.
-  void Resize(int width, int height);
   void MoveChild(int x, int y, int width, int height);
   // Told each time the frame is drawn anew, which it is when its child has new content to show.
   // Told while GTK draws: what it changes waits for the main loop.
@@ -29,9 +30,8 @@ class ClipFrame : public Gtk::Widget {
   void snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) override;
 
  private:
-  int m_width = 0;
-  int m_height = 0;
   Gtk::Widget* m_child = nullptr;
+  bool m_child_fills = false;
   int m_child_x = 0;
   int m_child_y = 0;
   int m_child_width = 0;

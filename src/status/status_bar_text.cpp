@@ -4,7 +4,7 @@
 
 namespace veltrane {
 
-StatusBarText::StatusBarText(int width, int height) : ClipFrame(width, height) {
+StatusBarText::StatusBarText() {
   set_name("StatusBarText");
   set_can_target(false);
 #if GTK_CHECK_VERSION(4, 14, 0)
@@ -21,14 +21,9 @@ StatusBarText::StatusBarText(int width, int height) : ClipFrame(width, height) {
   m_text.set_ellipsize(Pango::EllipsizeMode::END);
   m_text.set_single_line_mode(true);
   m_text.set_xalign(0);
-  SetChild(m_text, 0, 0, width, height);
+  SetChild(m_text);
 }
 
 void StatusBarText::SetText(const std::string& text) { m_text.set_text(text); }
-
-void StatusBarText::Resize(int width, int height) {
-  ClipFrame::Resize(width, height);
-  MoveChild(0, 0, width, height);
-}
 
 }  // namespace veltrane

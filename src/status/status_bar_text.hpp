@@ -14,11 +14,9 @@ namespace veltrane {
 // a widget with that role, and with them what the strip says when it takes the focus.
 class StatusBarText : public ClipFrame {
  public:
-  StatusBarText(int width, int height);
+  StatusBarText();
 
   void SetText(const std::string& text);
-  // The frame and its one line of text, for a new text size.
-  void Resize(int width, int height);
 
  private:
   Gtk::Label m_text;

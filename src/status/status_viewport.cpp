@@ -16,8 +16,6 @@ constexpr int kBorderTop = 105, kCaptionLeft = 90;
 
 StatusViewport::StatusViewport(int xft_dpi)
     : m_caption("状态"),
-      m_status_bar_text(Pixels(kFrame2Width, xft_dpi), Pixels(kFrame2Height, xft_dpi)),
-      m_Frame2(Pixels(kFrame2Width, xft_dpi), Pixels(kFrame2Height, xft_dpi)),
       m_cover(m_web_browser.view(), m_Frame2),
       m_layout(*this, xft_dpi) {
   set_name("Frame1");
@@ -27,14 +25,11 @@ StatusViewport::StatusViewport(int xft_dpi)
   m_layout.Put(m_border, {0, kBorderTop, kFrame1Width, kFrame1Height - kBorderTop});
   m_caption.set_name("Frame1Caption");
   m_caption.add_css_class("group-caption");
-  m_layout.Put(m_caption, {kCaptionLeft, 0, 0, 0});
+  m_layout.Put(m_caption, kCaptionLeft, 0);
 
   // Beneath the strip, which is put in after it and covers it.
   const TwipsBox strip{kFrame2Left, kFrame2Top, kFrame2Width, kFrame2Height};
   m_layout.Put(m_status_bar_text, strip);
-  m_layout.OnScale([this](int dpi) {
-    m_status_bar_text.Resize(Pixels(kFrame2Width, dpi), Pixels(kFrame2Height, dpi));
-  });
 
   m_Frame2.set_name("Frame2");
   auto& view = m_web_browser.widget();
@@ -42,7 +37,6 @@ StatusViewport::StatusViewport(int xft_dpi)
   m_Frame2.SetChild(view, 0, 0, 0, 0);
   m_layout.Put(m_Frame2, strip);
   m_layout.OnScale([this](int dpi) {
-    m_Frame2.Resize(Pixels(kFrame2Width, dpi), Pixels(kFrame2Height, dpi));
     m_Frame2.MoveChild(Pixels(kViewLeft, dpi), Pixels(kViewTop, dpi), Pixels(kViewWidth, dpi),
                        Pixels(kViewHeight, dpi));
   });

@@ -5,6 +5,7 @@
 
 #include <utility>
 
+#include "status/glib_source.hpp"
 #include "status/load_failure.hpp"
 
 namespace veltrane {
@@ -195,8 +196,7 @@ void StripPolicy::ShowNoticeSoon(const std::string& line) {
 }
 
 void StripPolicy::Answered() {
-  if (m_no_answer_source != 0) g_source_remove(m_no_answer_source);
-  m_no_answer_source = 0;
+  StopSource(m_no_answer_source);
   if (!std::exchange(m_awaiting, false)) return;
   if (m_awaiting_listener) m_awaiting_listener(false);
 }
@@ -250,7 +250,7 @@ void StripPolicy::LoadAsked(const std::string& address) {
   m_lost_load.reset();
   m_load_not_started = address;
   m_ended_for_no_answer = false;
-  if (m_no_answer_source != 0) g_source_remove(m_no_answer_source);
+  StopSource(m_no_answer_source);
   m_no_answer_source =
       g_timeout_add_seconds(kNoAnswerAfter.count(), &StripPolicy::EndUnansweredLoad, this);
   if (!std::exchange(m_awaiting, true) && m_awaiting_listener) m_awaiting_listener(true);
@@ -279,10 +279,10 @@ StripPolicy::StripPolicy(WebKitWebView* view, WebKitNetworkSession* session)
 }
 
 StripPolicy::~StripPolicy() {
-  if (m_notice_source != 0) g_source_remove(m_notice_source);
-  if (m_repeat_source != 0) g_source_remove(m_repeat_source);
-  if (m_unanswered_check != 0) g_source_remove(m_unanswered_check);
-  if (m_no_answer_source != 0) g_source_remove(m_no_answer_source);
+  StopSource(m_notice_source);
+  StopSource(m_repeat_source);
+  StopSource(m_unanswered_check);
+  StopSource(m_no_answer_source);
   for (const gulong id : m_view_handlers) g_signal_handler_disconnect(m_view, id);
   g_signal_handler_disconnect(m_session, m_download_id);
 }

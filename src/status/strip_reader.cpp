@@ -5,6 +5,8 @@
 
 #include <memory>
 
+#include "status/glib_source.hpp"
+
 namespace veltrane {
 
 namespace {
@@ -33,7 +35,7 @@ StripReader::StripReader(WebKitWebView* view, std::function<void(const std::stri
 }
 
 StripReader::~StripReader() {
-  if (m_settle_source != 0) g_source_remove(m_settle_source);
+  StopSource(m_settle_source);
   g_cancellable_cancel(m_alive.get());
   g_signal_handler_disconnect(m_view, m_load_changed_id);
 }
@@ -44,7 +46,7 @@ void StripReader::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer 
     ++reader->m_load;
     reader->m_on_text("");
   } else if (event == WEBKIT_LOAD_FINISHED) {
-    if (reader->m_settle_source != 0) g_source_remove(reader->m_settle_source);
+    StopSource(reader->m_settle_source);
     reader->m_settle_source = g_timeout_add(kSettle, &StripReader::ReadSettledPage, reader);
   }
 }

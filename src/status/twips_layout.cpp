@@ -8,12 +8,14 @@ TwipsLayout::TwipsLayout(Gtk::Fixed& container, int xft_dpi)
     : m_container(container), m_xft_dpi(xft_dpi) {}
 
 void TwipsLayout::Put(Gtk::Widget& child, TwipsBox box) {
+  Put(child, box.left, box.top);
+  Size(child, box.width, box.height);
+}
+
+void TwipsLayout::Put(Gtk::Widget& child, int left, int top) {
   m_container.put(child, 0, 0);
-  OnScale([this, &child, box](int xft_dpi) {
-    m_container.move(child, veltrane::Pixels(box.left, xft_dpi),
-                     veltrane::Pixels(box.top, xft_dpi));
-    child.set_size_request(veltrane::Pixels(box.width, xft_dpi),
-                           veltrane::Pixels(box.height, xft_dpi));
+  OnScale([this, &child, left, top](int xft_dpi) {
+    m_container.move(child, veltrane::Pixels(left, xft_dpi), veltrane::Pixels(top, xft_dpi));
   });
 }
 

@@ -19,6 +19,8 @@ class TwipsLayout {
 
   // The child at its box, measured from the container's top-left corner.
   void Put(Gtk::Widget& child, TwipsBox box);
+  // The child at that place, at its own size or at one that it sets itself.
+  void Put(Gtk::Widget& child, int left, int top);
   // A widget whose size only follows the text size: the container itself, or one that its
   // owner places.
   void Size(Gtk::Widget& widget, int width, int height);
@@ -26,6 +28,7 @@ class TwipsLayout {
   void OnScale(std::function<void(int xft_dpi)> apply);
 
   void ScaleTo(int xft_dpi);
+  int xft_dpi() const { return m_xft_dpi; }
   int Pixels(int twips) const;
 
  private:

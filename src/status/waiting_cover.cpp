@@ -4,6 +4,7 @@
 
 #include "status/accessible.hpp"
 #include "status/display_style.hpp"
+#include "status/glib_source.hpp"
 #include "status/strip_notice.hpp"
 
 namespace veltrane {
@@ -18,11 +19,6 @@ std::string CoverCss(int xft_dpi) {
   return ".waiting-cover{padding:0 " + ScaledPx(4, xft_dpi) +
          ";font-size:9.75pt;color:#4a4a4a;background-color:" + kBlankCoverBackground +
          ";}.waiting-cover.waiting{background-color:" + kWaitingBackground + ";}";
-}
-
-void StopSource(guint& source) {
-  if (source != 0) g_source_remove(source);
-  source = 0;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "form1_fixture.hpp"
+#include "support/twips_at.hpp"
 
 namespace veltrane::testing {
 namespace {
@@ -47,11 +48,6 @@ Rgb ColourOf(Gtk::Widget& widget) {
   G_GNUC_END_IGNORE_DEPRECATIONS
   return {static_cast<int>(rgba.red * 255 + 0.5), static_cast<int>(rgba.green * 255 + 0.5),
           static_cast<int>(rgba.blue * 255 + 0.5)};
-}
-
-// Twips at a text size of `dpi` dots per inch, rounded down as the window's layout rounds.
-constexpr int At(int twips, int dpi) {
-  return twips >= 0 ? twips * dpi / 1440 : -(-twips * dpi / 1440);
 }
 
 // The desktop's text size, as the settings daemon would publish it; back to none on destruction.

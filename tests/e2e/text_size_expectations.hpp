@@ -13,6 +13,7 @@
 
 #include "accessibility_client.hpp"
 #include "screenshot.hpp"
+#include "support/twips_at.hpp"
 
 namespace veltrane::e2e {
 
@@ -24,10 +25,7 @@ inline constexpr Rgb kLabel5Colour{255, 128, 255}, kLabel6Colour{255, 0, 0};
 
 using Box = AccessibleNode::Box;
 
-// Twips at `dpi` dots per inch, in whole pixels, rounded toward zero as the window rounds.
-constexpr int At(int twips, int dpi) {
-  return twips >= 0 ? twips * dpi / 1440 : -(-twips * dpi / 1440);
-}
+using veltrane::testing::At;
 
 enum class Kind { kLabel, kField, kButton, kStrip };
 

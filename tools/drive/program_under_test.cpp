@@ -3,12 +3,14 @@
 #include <X11/Xlib.h>
 #include <dirent.h>
 #include <signal.h>
+#include <poll.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
-#include <thread>
 
 #include "processes.hpp"
 #include "x_windows.hpp"
@@ -17,20 +19,27 @@ namespace veltrane::e2e {
 
 ProgramUnderTest::ProgramUnderTest(const std::string& executable, const std::string& display,
                                    const std::map<std::string, std::string>& extra_environment)
-    : m_display(display), m_output_path(RunPath("output-" + std::to_string(std::rand()))) {
+    : m_display(display) {
   auto environment = extra_environment;
   environment["DISPLAY"] = display;
   environment["GDK_BACKEND"] = "x11";
-  m_pid = Spawn({executable}, EnvironmentWith(environment), m_output_path);
+  Start(executable, EnvironmentWith(environment));
 }
 
 ProgramUnderTest::ProgramUnderTest(const std::string& executable, const WaylandSocket& socket,
-                                   const std::map<std::string, std::string>& extra_environment)
-    : m_output_path(RunPath("output-" + std::to_string(std::rand()))) {
+                                   const std::map<std::string, std::string>& extra_environment) {
   auto environment = extra_environment;
   environment["WAYLAND_DISPLAY"] = socket.name;
   environment["GDK_BACKEND"] = "wayland";
-  m_pid = Spawn({executable}, EnvironmentWith(environment, {"DISPLAY"}), m_output_path);
+  Start(executable, EnvironmentWith(environment, {"DISPLAY"}));
+}
+
+void ProgramUnderTest::Start(const std::string& executable,
+                             const std::vector<std::string>& environment) {
+  m_output_path = RunPath("output-" + std::to_string(std::rand()));
+  m_pid = Spawn({executable}, environment, m_output_path);
+  // Readable once the program has ended, so that a wait for its end needs no polling.
+  m_exit_fd = static_cast<int>(syscall(SYS_pidfd_open, m_pid, 0));
 }
 
 ProgramUnderTest::~ProgramUnderTest() {
@@ -38,6 +47,7 @@ ProgramUnderTest::~ProgramUnderTest() {
     kill(m_pid, SIGKILL);
     waitpid(m_pid, nullptr, 0);
   }
+  if (m_exit_fd >= 0) close(m_exit_fd);
   std::remove(m_output_path.c_str());
 }
 
@@ -72,8 +82,13 @@ std::optional<int> ProgramUnderTest::WaitForExit(std::chrono::milliseconds timeo
       m_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
       break;
     }
-    if (std::chrono::steady_clock::now() > deadline) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    // Without pidfds (a kernel before 5.3), a look every 20 ms.
+    pollfd ended{m_exit_fd, POLLIN, 0};
+    poll(m_exit_fd >= 0 ? &ended : nullptr, m_exit_fd >= 0 ? 1 : 0,
+         m_exit_fd >= 0 ? static_cast<int>(left.count()) : 20);
   }
   return m_status;
 }

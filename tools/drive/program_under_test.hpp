@@ -27,6 +27,8 @@ class ProgramUnderTest {
   ProgramUnderTest(const std::string& executable, const WaylandSocket& socket,
                    const std::map<std::string, std::string>& extra_environment = {});
   ~ProgramUnderTest();
+  ProgramUnderTest(const ProgramUnderTest&) = delete;
+  ProgramUnderTest& operator=(const ProgramUnderTest&) = delete;
 
   pid_t pid() const { return m_pid; }
   // Waits for the program's window, found by its UTF-8 title and its _NET_WM_PID, to be mapped
@@ -49,12 +51,14 @@ class ProgramUnderTest {
   void CloseFromTitleBar();
 
  private:
+  void Start(const std::string& executable, const std::vector<std::string>& environment);
   std::string Xdo(const std::string& arguments) const;
 
   std::string m_display;
   std::string m_window;
   std::string m_output_path;
   pid_t m_pid = -1;
+  int m_exit_fd = -1;  // a pidfd
   std::optional<int> m_status;
 };
 
