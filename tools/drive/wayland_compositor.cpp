@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 
 #include "processes.hpp"
@@ -30,10 +31,18 @@ WaylandCompositor::WaylandCompositor(const std::string& runtime_directory, int o
     : m_runtime_directory(runtime_directory),
       m_socket("wayland-veltrane-" + std::to_string(getpid()) + "-" + std::to_string(std::rand())),
       m_log_path(RunPath(m_socket + ".log")) {
+  // Without animations: the shell fades the whole output in from black at its start, and a
+  // screenshot taken then has every colour dimmed.
+  const std::string config = RunPath(m_socket + ".ini");
+  {
+    std::ofstream ini(config);
+    ini << "[shell]\nstartup-animation=none\nanimation=none\nclose-animation=none\n"
+           "focus-animation=none\n";
+  }
   // --debug offers the screenshooter to clients; the pixman renderer draws without a GPU.
   m_pid = Spawn({"/usr/bin/weston", "--backend=headless-backend.so", "--socket=" + m_socket,
                  "--width=1280", "--height=800", "--scale=" + std::to_string(output_scale),
-                 PixmanRendererOption(), "--idle-time=0", "--debug", "--no-config"},
+                 PixmanRendererOption(), "--idle-time=0", "--debug", "--config=" + config},
                 EnvironmentWith({{"XDG_RUNTIME_DIR", runtime_directory}}, {"DISPLAY"}),
                 m_log_path);
   using namespace std::chrono_literals;
