@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -41,7 +42,11 @@ class ProgramE2E : public ::testing::Test {
     session.merge(bus.Environment());
     session.emplace("VELTRANE_TEST_BROWSER_LOG", BrowserLog());
     program = std::make_unique<ProgramUnderTest>(executable, display.name(), session);
-    program->WaitForWindow();
+    try {
+      program->WaitForWindow();
+    } catch (const std::runtime_error& error) {
+      throw std::runtime_error(error.what() + ("\n" + display.State()));
+    }
     ASSERT_TRUE(service->WaitForRequest("/announce", 20s)) << program->Output();
   }
   void SetUp() override { StartWith(Announcement::kWelcomeLine); }

@@ -2,10 +2,13 @@
 
 #include <X11/Xlib.h>
 #include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <stdexcept>
 
@@ -43,11 +46,35 @@ bool VirtualDisplay::TryStart(int number) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   const std::string reported = FirstLineFrom(report[0], deadline);
   close(report[0]);
-  if (reported != std::to_string(number)) return false;
+  if (reported != std::to_string(number) || !ServesItsSocketFile()) return false;
   // A connection held for the display's whole life: the program under test is then never
   // the one that finds the server still starting up or resetting after its last client.
   m_keeper = XOpenDisplay(m_name.c_str());
   return m_keeper != nullptr;
+}
+
+// A sandboxed web process has no way to the server but its socket file: the name in the
+// abstract namespace, which the rest take first, is not in the sandbox's network.
+bool VirtualDisplay::ServesItsSocketFile() const {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string path = "/tmp/.X11-unix/X" + m_name.substr(1);
+  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ucred peer{};
+  socklen_t size = sizeof peer;
+  const bool ours =
+      fd >= 0 && connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+      getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.pid == m_pid;
+  if (fd >= 0) close(fd);
+  return ours;
+}
+
+std::string VirtualDisplay::State() const {
+  const std::string socket = "/tmp/.X11-unix/X" + m_name.substr(1);
+  return "Xvfb " + m_name + (ProcessGone(m_pid) ? " has ended" : " runs") + "; " + socket +
+         (access(socket.c_str(), F_OK) == 0 ? " is there" : " is missing") + "; its log: " +
+         ReadWholeFile(m_log_path);
 }
 
 VirtualDisplay::~VirtualDisplay() {

@@ -15,9 +15,13 @@ class VirtualDisplay {
   VirtualDisplay(const VirtualDisplay&) = delete;
   VirtualDisplay& operator=(const VirtualDisplay&) = delete;
   const std::string& name() const { return m_name; }
+  // Whether the server still runs and its socket file is there, with its log: for a failure's
+  // message, since a sandboxed web process can reach the server only through that file.
+  std::string State() const;
 
  private:
   bool TryStart(int number);
+  bool ServesItsSocketFile() const;
   void Stop();
 
   pid_t m_pid = -1;
