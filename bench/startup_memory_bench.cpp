@@ -280,7 +280,7 @@ int main(int argc, char** argv) {
   }
   std::map<std::string, std::vector<Figures>> results;
   try {
-    veltrane::e2e::EnterPrivateNetwork();
+    veltrane::e2e::EnterPrivateNamespaces();
     for (int run = 0; run < runs; ++run) {
       // Rotate which goes first, so that none always meets a warm or a cold machine.
       for (std::size_t k = 0; k < subjects.size(); ++k) {

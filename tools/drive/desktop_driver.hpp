@@ -6,7 +6,7 @@
 
 #include "file_scan.hpp"
 #include "memory_use.hpp"
-#include "private_network.hpp"
+#include "private_namespaces.hpp"
 #include "processes.hpp"
 #include "program_under_test.hpp"
 #include "screenshot.hpp"

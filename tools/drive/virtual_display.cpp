@@ -17,11 +17,11 @@
 namespace veltrane::e2e {
 
 VirtualDisplay::VirtualDisplay() : m_log_path(RunPath("xvfb-" + std::to_string(std::rand()) + ".log")) {
-  // A number taken at random, tried until a server holds it. Xvfb's own choice (-displayfd
-  // alone) goes by the sockets it can bind, and in a network of a test's own it can always bind
-  // the first number: it then takes over another server's socket file under /tmp/.X11-unix.
-  // With a number given, the lock file is taken first, and a server that finds it held ends
-  // before it touches any socket.
+  // A number taken at random, tried until a server holds it. The socket files are in a folder of
+  // the test's own, but the lock files are in the machine's /tmp, and Xvfb's own choice
+  // (-displayfd alone) goes by the sockets it can bind, which in that folder is always the first
+  // number. With a number given, the lock file is taken first, and a server that finds it held
+  // ends before it listens.
   std::random_device seed;
   std::uniform_int_distribution<int> numbers(1000, 29999);
   std::string log;

@@ -1,5 +1,6 @@
-// Each test process gets a loopback of its own before it starts anything, so that the stand-in's
-// fixed port and the program under test meet no other run on the machine.
+// Each test process gets a loopback and a folder of X sockets of its own before it starts
+// anything, so that the stand-in's fixed port, the program under test and its displays meet no
+// other run on the machine.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -11,7 +12,7 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   if (!::testing::GTEST_FLAG(list_tests)) {
     try {
-      veltrane::e2e::EnterPrivateNetwork();
+      veltrane::e2e::EnterPrivateNamespaces();
     } catch (const std::exception& error) {
       std::fprintf(stderr, "%s\n", error.what());
       return 1;
