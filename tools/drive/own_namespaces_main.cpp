@@ -3,6 +3,7 @@
 // JavaScriptCore's at its start, and the kernel gives a process with threads no user namespace.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -15,8 +16,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s COMMAND [ARGUMENT...]\n", argv[0]);
     return 2;
   }
+  // The build lists the tests, which needs no namespaces: a machine that gives none still builds.
+  const bool listing = std::any_of(argv + 2, argv + argc, [](const char* argument) {
+    return std::strcmp(argument, "--gtest_list_tests") == 0;
+  });
   try {
-    veltrane::e2e::EnterPrivateNamespaces();
+    if (!listing) veltrane::e2e::EnterPrivateNamespaces();
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s\n", error.what());
     return 1;
