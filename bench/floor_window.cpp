@@ -22,7 +22,8 @@ int main() {
     auto* strip = Gtk::make_managed<veltrane::ClipFrame>();
     strip->set_size_request(265, 25);
     Gtk::Widget* view = Glib::wrap(webkit_web_view_new());
-    strip->SetChild(*view, -8, -16, 1032, 161);
+    strip->SetChild(*view);
+    strip->MoveChild(-8, -16, 1032, 161);
     area->put(*strip, 16, 120);
     auto* dial = Gtk::make_managed<Gtk::Button>("拨打");
     dial->set_size_request(57, 25);

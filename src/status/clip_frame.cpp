@@ -16,11 +16,6 @@ void ClipFrame::SetChild(Gtk::Widget& child) {
   queue_resize();
 }
 
-void ClipFrame::SetChild(Gtk::Widget& child, int x, int y, int width, int height) {
-  SetChild(child);
-  MoveChild(x, y, width, height);
-}
-
 void ClipFrame::MoveChild(int x, int y, int width, int height) {
   m_child_fills = false;
   m_child_x = x;

@@ -15,8 +15,7 @@ class ClipFrame : public Gtk::Widget {
 
   // The child filling the frame.
   void SetChild(Gtk::Widget& child);
-  // The child at an offset and size of its own, which may exceed the frame.
-  void SetChild(Gtk::Widget& child, int x, int y, int width, int height);
+  // The child at an offset and size of its own, which may exceed the frame, from now on.
   void MoveChild(int x, int y, int width, int height);
   // Told each time the frame is drawn anew, which it is when its child has new content to show.
   // Told while GTK draws: what it changes waits for the main loop.

@@ -34,7 +34,7 @@ StatusViewport::StatusViewport(int xft_dpi)
   m_Frame2.set_name("Frame2");
   auto& view = m_web_browser.widget();
   view.set_name("WebBrowser1");
-  m_Frame2.SetChild(view, 0, 0, 0, 0);
+  m_Frame2.SetChild(view);
   m_layout.Put(m_Frame2, strip);
   m_layout.OnScale([this](int dpi) {
     m_Frame2.MoveChild(Pixels(kViewLeft, dpi), Pixels(kViewTop, dpi), Pixels(kViewWidth, dpi),

@@ -36,16 +36,14 @@ void BringUpLoopback() {
   if (!up) throw std::runtime_error(std::string("cannot bring up lo: ") + std::strerror(error));
 }
 
-// X servers put their socket files here whatever TMPDIR says; the folder is made as an X server
-// would make it where none has run yet.
+// The folder is made as an X server would make it where none has run yet.
 void MountOwnXSocketFolder() {
-  constexpr const char* kFolder = "/tmp/.X11-unix";
-  if (mkdir(kFolder, 01777) != 0 && errno != EEXIST) {
-    throw std::runtime_error(std::string("cannot make ") + kFolder + ": " + std::strerror(errno));
+  if (mkdir(kXSocketFolder, 01777) != 0 && errno != EEXIST) {
+    throw std::runtime_error(std::string("cannot make ") + kXSocketFolder + ": " + std::strerror(errno));
   }
   // Mounts made from here on stay in this namespace.
   if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-      mount("tmpfs", kFolder, "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC, "mode=1777") != 0) {
+      mount("tmpfs", kXSocketFolder, "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC, "mode=1777") != 0) {
     throw std::runtime_error(std::string("cannot mount a folder of X sockets of the test's own: ") +
                              std::strerror(errno));
   }

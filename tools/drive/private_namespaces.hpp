@@ -2,6 +2,9 @@
 
 namespace veltrane::e2e {
 
+// Where X servers put their socket files, whatever TMPDIR says.
+inline constexpr const char* kXSocketFolder = "/tmp/.X11-unix";
+
 // Gives this process what a test must not share with other runs on the machine, whoever runs
 // them and from whatever namespaces:
 // - a network of its own, with a loopback that no other process sees, so that the fixed port of

@@ -2,17 +2,16 @@
 
 #include <X11/Xlib.h>
 #include <fcntl.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <random>
 #include <stdexcept>
 
+#include "private_namespaces.hpp"
 #include "processes.hpp"
+#include "socket_file.hpp"
 
 namespace veltrane::e2e {
 
@@ -46,32 +45,23 @@ bool VirtualDisplay::TryStart(int number) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   const std::string reported = FirstLineFrom(report[0], deadline);
   close(report[0]);
-  if (reported != std::to_string(number) || !ServesItsSocketFile()) return false;
+  // A sandboxed web process has no way to the server but its socket file: the name in the
+  // abstract namespace, which the rest take first, is not in the sandbox's network.
+  if (reported != std::to_string(number) || ServerOfSocketFile(SocketFile()) != m_pid) {
+    return false;
+  }
   // A connection held for the display's whole life: the program under test is then never
   // the one that finds the server still starting up or resetting after its last client.
   m_keeper = XOpenDisplay(m_name.c_str());
   return m_keeper != nullptr;
 }
 
-// A sandboxed web process has no way to the server but its socket file: the name in the
-// abstract namespace, which the rest take first, is not in the sandbox's network.
-bool VirtualDisplay::ServesItsSocketFile() const {
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  const std::string path = "/tmp/.X11-unix/X" + m_name.substr(1);
-  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  ucred peer{};
-  socklen_t size = sizeof peer;
-  const bool ours =
-      fd >= 0 && connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
-      getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.pid == m_pid;
-  if (fd >= 0) close(fd);
-  return ours;
+std::string VirtualDisplay::SocketFile() const {
+  return std::string(kXSocketFolder) + "/X" + m_name.substr(1);
 }
 
 std::string VirtualDisplay::State() const {
-  const std::string socket = "/tmp/.X11-unix/X" + m_name.substr(1);
+  const std::string socket = SocketFile();
   return "Xvfb " + m_name + (ProcessGone(m_pid) ? " has ended" : " runs") + "; " + socket +
          (access(socket.c_str(), F_OK) == 0 ? " is there" : " is missing") + "; its log: " +
          ReadWholeFile(m_log_path);

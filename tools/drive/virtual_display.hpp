@@ -21,7 +21,7 @@ class VirtualDisplay {
 
  private:
   bool TryStart(int number);
-  bool ServesItsSocketFile() const;
+  std::string SocketFile() const;
   void Stop();
 
   pid_t m_pid = -1;

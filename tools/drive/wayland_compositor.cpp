@@ -1,17 +1,15 @@
 #include "wayland_compositor.hpp"
 
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
 #include "processes.hpp"
+#include "socket_file.hpp"
 
 namespace veltrane::e2e {
 
@@ -56,16 +54,7 @@ WaylandCompositor::WaylandCompositor(const std::string& runtime_directory, int o
 WaylandCompositor::~WaylandCompositor() { StopProcess(m_pid); }
 
 bool WaylandCompositor::Accepts() const {
-  const std::string path = m_runtime_directory + "/" + m_socket;
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  if (path.size() >= sizeof address.sun_path) return false;
-  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  const bool connected =
-      fd >= 0 && connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-  if (fd >= 0) close(fd);
-  return connected;
+  return ServerOfSocketFile(m_runtime_directory + "/" + m_socket) != -1;
 }
 
 Screenshot WaylandCompositor::Shoot(const std::string& name) const {
