@@ -316,7 +316,8 @@ TEST_P(RefusalE2E, ANoticeTakesThePlaceOfTheEarlierReply) {
   const std::size_t before = PhoneRequests().size();
   service->SetPhoneBehaviour(GetParam().behaviour, GetParam().argument);
   Dial();
-  ASSERT_TRUE(service->WaitForRequest("/phone/", 10s, nullptr, before));
+  ASSERT_TRUE(service->WaitForRequest("/phone/", 10s, nullptr, before))
+      << "the press sent nothing; the program said: " << program->Output();
   if (GetParam().or_engine_error_page) {
     EXPECT_TRUE(StripLoses(kRefused)) << "neither a notice nor an error page in the strip";
   } else {
