@@ -2,15 +2,9 @@
 
 #include <glib.h>
 
-#include <chrono>
 #include <string>
 
 namespace veltrane {
-
-// How long a load may go without its page before the strip stops waiting. The service's reply is
-// one line, which comes in well under a second; WebKit itself would wait for ever on a server that
-// takes the request and never answers.
-inline constexpr auto kNoAnswerAfter = std::chrono::seconds(30);
 
 // "host:port" of the address's server, its port written out even where it is the scheme's own:
 // what a notice names, so that the user knows which server did not answer. Empty if the address
@@ -22,7 +16,7 @@ std::string ServerOf(const char* address);
 // which says so itself.
 std::string FailureLine(const GError* error, const char* address);
 
-// The line for a load of the address that had no answer within kNoAnswerAfter.
+// The line for a load of the address that had no answer in time (see no_answer_limit.hpp).
 std::string NoAnswerLine(const char* address);
 
 }  // namespace veltrane

@@ -26,20 +26,33 @@ std::string RefusalLine(Refusal refusal) {
   return "未显示。";
 }
 
-std::string NoticePage(const std::string& line) {
-  // A server's name in the line comes from an address that a reply may have redirected to.
+namespace {
+
+// The line sits where the strip looks into the page: 8 to 273 pixels across, 16 to 41 down.
+std::string OneLinePage(const std::string& line, const char* background, const char* colour) {
+  // A server's name in the line comes from an address that a reply may have redirected to, and a
+  // message is the reply's own text.
   const std::unique_ptr<char, decltype(&g_free)> escaped(g_markup_escape_text(line.c_str(), -1),
                                                          &g_free);
-  // The line sits where the strip looks into the page: 8 to 273 pixels across, 16 to 41 down.
   return std::string(
              "<!DOCTYPE html><html lang=\"zh-CN\"><head><meta charset=\"utf-8\"><style>"
              "html,body{margin:0;height:100%;background:") +
-         kNoticeBackground +
+         background +
          ";}p{position:absolute;left:8px;top:16px;width:265px;height:25px;margin:0;"
          "padding:0 4px;box-sizing:border-box;line-height:25px;font:13px sans-serif;"
-         "color:#8a1c00;white-space:nowrap;overflow:hidden;text-overflow:ellipsis}"
+         "color:" + colour + ";white-space:nowrap;overflow:hidden;text-overflow:ellipsis}"
          "</style></head><body><p>" +
          escaped.get() + "</p></body></html>";
+}
+
+}  // namespace
+
+std::string NoticePage(const std::string& line) {
+  return OneLinePage(line, kNoticeBackground, "#8a1c00");
+}
+
+std::string MessagePage(const std::string& message) {
+  return OneLinePage(message, kMessageBackground, "#1a1a1a");
 }
 
 }  // namespace veltrane

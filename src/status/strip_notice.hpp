@@ -17,6 +17,7 @@ enum class Refusal {
 
 // The notice's background fills the strip, so that no earlier reply shows beside it.
 inline constexpr const char* kNoticeBackground = "#fff1d6";
+inline constexpr const char* kMessageBackground = "#ffffff";
 // While a load is awaited the strip is covered: blank at first, so that a quick reply comes with
 // nothing flashing before it, and after a short while with a line that says it waits.
 inline constexpr const char* kBlankCoverBackground = "#ffffff";
@@ -32,5 +33,9 @@ std::string RefusalLine(Refusal refusal);
 // A one-line page of ours, shown in the strip in place of what was refused or what failed to
 // come. It is loaded as local content and asks nothing of the network.
 std::string NoticePage(const std::string& line);
+
+// The same for what a reply's script said in a dialog, which is the service's answer: dark text
+// on the strip's white, on one line however many the message had.
+std::string MessagePage(const std::string& message);
 
 }  // namespace veltrane

@@ -3,6 +3,8 @@
 #include <memory>
 #include <string_view>
 
+#include "status/reply_encoding.hpp"
+
 namespace veltrane {
 
 namespace {
@@ -34,6 +36,8 @@ GObjectPtr<WebKitSettings> StripSettings() {
   GObjectPtr<WebKitSettings> settings(webkit_settings_new());
   // The strip never goes back to a page, so keeping pages for it is waste.
   webkit_settings_set_enable_page_cache(settings.get(), FALSE);
+  // Where a reply names no encoding (see reply_encoding.hpp).
+  webkit_settings_set_default_charset(settings.get(), kUnlabelledReading);
   // One line of a reply needs no GPU compositing; software rendering keeps a GL stack out of
   // the web process (about 38 MB on the benchmark).
   webkit_settings_set_hardware_acceleration_policy(settings.get(),

@@ -11,6 +11,7 @@
 #include "accessibility_client.hpp"
 #include "program_fixture.hpp"
 #include "status/load_failure.hpp"
+#include "status/no_answer_limit.hpp"
 #include "status/strip_notice.hpp"
 #include "strip_text.hpp"
 #include "strip_watch.hpp"

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "standin_pages.hpp"
+#include "styled_replies.hpp"
 
 namespace veltrane::standin {
 
@@ -69,6 +70,9 @@ StandInService::StandInService(Options options)
   });
   server.Get("/report", [](const httplib::Request&, httplib::Response& response) {
     response.set_content("", "text/plain");
+  });
+  server.Get(kLandingPath, [](const httplib::Request&, httplib::Response& response) {
+    response.set_content(LandingPage(), kHtml);
   });
   server.Get("/marker", [](const httplib::Request&, httplib::Response& response) {
     response.set_content(DownloadMarker(), "text/plain");
@@ -256,6 +260,16 @@ void StandInService::AnswerPhone(const httplib::Request& request, httplib::Respo
       return response.set_content(ViewTransitionsPage(), kHtml);
     case PhoneBehaviour::kEndlessScript:
       return response.set_content(EndlessScriptPage(), kHtml);
+    case PhoneBehaviour::kEncoded: {
+      const StyledReply reply = EncodedReply(argument);
+      return response.set_content(reply.body, reply.content_type);
+    }
+    case PhoneBehaviour::kScripted: {
+      std::string location;
+      const StyledReply reply = ScriptedReply(argument, &response.status, &location);
+      if (!location.empty()) response.set_header("Location", location);
+      return response.set_content(reply.body, reply.content_type);
+    }
   }
 }
 

@@ -52,6 +52,8 @@ enum class PhoneBehaviour {
   kPermissions,      // asks for location, camera, microphone and notifications
   kViewTransitions,  // starts view transitions and reports how many ran, or "none"
   kEndlessScript,    // a page whose script, once the page is shown, runs for ever
+  kEncoded,          // the reply of the EncodingCases() row named by the argument
+  kScripted,         // the reply of the ScriptCases() row named by the argument
 };
 
 struct Options {

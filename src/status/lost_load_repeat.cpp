@@ -1,0 +1,96 @@
+#include "status/lost_load_repeat.hpp"
+
+#include <utility>
+
+#include "status/glib_source.hpp"
+
+namespace veltrane {
+
+LostLoadRepeat::LostLoadRepeat(WebKitWebView* view, StripNotices& notices,
+                               std::function<bool()> take_load_under_way,
+                               std::function<void()> before_repeat)
+    : m_view(view),
+      m_notices(notices),
+      m_take_load_under_way(std::move(take_load_under_way)),
+      m_before_repeat(std::move(before_repeat)) {
+  m_view_handlers = {
+      g_signal_connect(view, "load-changed", G_CALLBACK(OnLoadChanged), this),
+      g_signal_connect(view, "notify::is-web-process-responsive",
+                       G_CALLBACK(OnResponsivenessChanged), this),
+      g_signal_connect(view, "web-process-terminated", G_CALLBACK(OnWebProcessTerminated), this),
+  };
+}
+
+LostLoadRepeat::~LostLoadRepeat() {
+  StopSource(m_repeat_source);
+  for (const gulong id : m_view_handlers) g_signal_handler_disconnect(m_view, id);
+}
+
+void LostLoadRepeat::Asked(const std::string& address) {
+  // A newer load takes the place of one still to be repeated.
+  m_lost_load.reset();
+  m_load_not_started = address;
+}
+
+void LostLoadRepeat::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+  if (event == WEBKIT_LOAD_STARTED) static_cast<LostLoadRepeat*>(self)->m_load_not_started.reset();
+}
+
+// A page that keeps the web process from answering is ended. WebKit finds that out when a new
+// load goes unanswered, and that load, which the stuck process never started, is asked for
+// again in a fresh one. Without one, what the strip showed went with the process (a reply too
+// large to lay out, say, or one still being taken in), and a notice says so.
+void LostLoadRepeat::OnResponsivenessChanged(WebKitWebView* view, GParamSpec*, gpointer self) {
+  if (webkit_web_view_get_is_web_process_responsive(view)) return;
+  auto* repeat = static_cast<LostLoadRepeat*>(self);
+  const bool repeats = repeat->m_load_not_started.has_value();
+  repeat->RepeatLoadNotStartedSoon();
+  webkit_web_view_terminate_web_process(view);
+  if (!repeats) repeat->m_notices.ShowNoticeSoon(Refusal::kViewStuck);
+}
+
+void LostLoadRepeat::OnWebProcessTerminated(WebKitWebView*,
+                                            WebKitWebProcessTerminationReason reason,
+                                            gpointer self) {
+  auto* repeat = static_cast<LostLoadRepeat*>(self);
+  const bool unanswered = repeat->m_take_load_under_way();
+  // A load asked for just before WebKit heard that the process had ended went to the dead
+  // process and would be lost without a word. Its answer is what the strip owes, not a word
+  // about the process.
+  if (reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API && repeat->m_load_not_started) {
+    repeat->RepeatLoadNotStartedSoon();
+    return;
+  }
+  // Whether it was on view yet or not, a page that took the web process past the strip's
+  // memory limit was a reply too large to show.
+  if (reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT) {
+    repeat->m_notices.ShowNoticeSoon(Refusal::kOversized);
+    return;
+  }
+  // A web process ended by us makes way for a load that follows at once. One that ends by
+  // itself during a load (WebKit ends it when a reply redirects to a local file, or when a page
+  // starts a view transition that it cannot draw) would leave the earlier page's picture in the
+  // strip.
+  if (unanswered && reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API) {
+    repeat->m_notices.ShowNoticeSoon(Refusal::kViewEnded);
+  }
+}
+
+void LostLoadRepeat::RepeatLoadNotStartedSoon() {
+  m_lost_load = std::exchange(m_load_not_started, std::nullopt);
+  if (m_lost_load && m_repeat_source == 0) {
+    m_repeat_source = g_idle_add(&LostLoadRepeat::RepeatLostLoad, this);
+  }
+}
+
+gboolean LostLoadRepeat::RepeatLostLoad(gpointer self) {
+  auto* repeat = static_cast<LostLoadRepeat*>(self);
+  repeat->m_repeat_source = 0;
+  if (const auto address = std::exchange(repeat->m_lost_load, std::nullopt)) {
+    repeat->m_before_repeat();
+    webkit_web_view_load_uri(repeat->m_view, address->c_str());
+  }
+  return G_SOURCE_REMOVE;
+}
+
+}  // namespace veltrane

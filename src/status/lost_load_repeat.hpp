@@ -1,0 +1,52 @@
+#pragma once
+
+#include <webkit/webkit.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "status/strip_notices.hpp"
+
+namespace veltrane {
+
+// When the web process goes, a load asked for and not started yet went with it without a word:
+// it is asked for again in the process that replaces it. It never started, so it sent nothing,
+// and asking once more sends it once. A page that keeps the web process from answering is
+// ended; one that took the process with it gives way to a notice.
+class LostLoadRepeat {
+ public:
+  // `take_load_under_way` tells whether a load had started and had no answer yet, and forgets
+  // it; `before_repeat` is told just before a lost load is asked for again.
+  LostLoadRepeat(WebKitWebView* view, StripNotices& notices,
+                 std::function<bool()> take_load_under_way, std::function<void()> before_repeat);
+  ~LostLoadRepeat();
+  LostLoadRepeat(const LostLoadRepeat&) = delete;
+  LostLoadRepeat& operator=(const LostLoadRepeat&) = delete;
+
+  // A load of the address is being asked for. The address of a call carries the password, so it
+  // is kept no longer than until the load starts.
+  void Asked(const std::string& address);
+
+ private:
+  static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+  static void OnResponsivenessChanged(WebKitWebView* view, GParamSpec* property, gpointer self);
+  static void OnWebProcessTerminated(WebKitWebView* view,
+                                     WebKitWebProcessTerminationReason reason, gpointer self);
+  static gboolean RepeatLostLoad(gpointer self);
+  // The load asked for and not started yet, if any, is asked for again from the main loop, in
+  // the web process that replaces the one going.
+  void RepeatLoadNotStartedSoon();
+
+  WebKitWebView* m_view;
+  StripNotices& m_notices;
+  std::function<bool()> m_take_load_under_way;
+  std::function<void()> m_before_repeat;
+  std::optional<std::string> m_load_not_started;
+  std::optional<std::string> m_lost_load;
+  guint m_repeat_source = 0;
+  std::vector<gulong> m_view_handlers;
+};
+
+}  // namespace veltrane

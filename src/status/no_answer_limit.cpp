@@ -1,0 +1,36 @@
+#include "status/no_answer_limit.hpp"
+
+#include <webkit/webkit.h>
+
+#include <utility>
+
+#include "status/glib_source.hpp"
+#include "status/load_failure.hpp"
+#include "status/strip_notices.hpp"
+
+namespace veltrane {
+
+void NoAnswerLimit::Start() {
+  m_stopped_load = false;
+  StopSource(m_source);
+  m_source = g_timeout_add_seconds(kNoAnswerAfter.count(), &NoAnswerLimit::End, this);
+}
+
+void NoAnswerLimit::Stop() { StopSource(m_source); }
+
+bool NoAnswerLimit::TakeStoppedLoad() { return std::exchange(m_stopped_load, false); }
+
+gboolean NoAnswerLimit::End(gpointer self) {
+  auto* limit = static_cast<NoAnswerLimit*>(self);
+  limit->m_source = 0;
+  if (webkit_web_view_is_loading(limit->m_view)) {
+    // Its failure, as cancelled, is then said as no answer.
+    limit->m_stopped_load = true;
+    webkit_web_view_stop_loading(limit->m_view);
+  } else {
+    limit->m_notices.ShowNoticeSoon(NoAnswerLine(webkit_web_view_get_uri(limit->m_view)));
+  }
+  return G_SOURCE_REMOVE;
+}
+
+}  // namespace veltrane

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <glib.h>
+
+#include <chrono>
+
+// Only named here, so that the tests may read the limit without WebKit's headers.
+typedef struct _WebKitWebView WebKitWebView;
+
+namespace veltrane {
+
+class StripNotices;
+
+// How long a load may go without its page before the strip stops waiting. The service's reply is
+// one line, which comes in well under a second; WebKit itself would wait for ever on a server that
+// takes the request and never answers, and the user with it, with nothing to tell them why.
+inline constexpr auto kNoAnswerAfter = std::chrono::seconds(30);
+
+class NoAnswerLimit {
+ public:
+  NoAnswerLimit(WebKitWebView* view, StripNotices& notices) : m_view(view), m_notices(notices) {}
+  ~NoAnswerLimit() { Stop(); }
+  NoAnswerLimit(const NoAnswerLimit&) = delete;
+  NoAnswerLimit& operator=(const NoAnswerLimit&) = delete;
+
+  // A load is asked for: the time starts anew.
+  void Start();
+  // Its answer has come.
+  void Stop();
+  // Whether the load whose cancellation is being reported was stopped here; asked once.
+  bool TakeStoppedLoad();
+
+ private:
+  static gboolean End(gpointer self);
+
+  WebKitWebView* m_view;
+  StripNotices& m_notices;
+  guint m_source = 0;
+  bool m_stopped_load = false;
+};
+
+}  // namespace veltrane

@@ -1,0 +1,152 @@
+#include "status/press_answer.hpp"
+
+#include <utility>
+
+#include "status/glib_source.hpp"
+#include "status/load_failure.hpp"
+
+namespace veltrane {
+
+namespace {
+
+bool IsNetworkPage(const char* address) {
+  return address != nullptr && (g_ascii_strncasecmp(address, "http://", 7) == 0 ||
+                                g_ascii_strncasecmp(address, "https://", 8) == 0);
+}
+
+// The message on one line, as the strip shows it and a screen reader says it.
+std::string OneLine(const std::string& message) {
+  std::string line;
+  bool space = false;
+  for (const char c : message) {
+    if (g_ascii_isspace(c)) {
+      space = !line.empty();
+    } else {
+      if (std::exchange(space, false)) line += ' ';
+      line += c;
+    }
+  }
+  return line;
+}
+
+}  // namespace
+
+PressAnswer::PressAnswer(WebKitWebView* view, StripNotices& notices, NoAnswerLimit& limit,
+                         PageRules& rules)
+    : m_view(view), m_notices(notices), m_limit(limit), m_encoding(view, rules) {
+  m_view_handlers = {
+      g_signal_connect(view, "load-changed", G_CALLBACK(OnLoadChanged), this),
+      g_signal_connect(view, "load-failed", G_CALLBACK(OnLoadFailed), this),
+      g_signal_connect(view, "notify::is-loading", G_CALLBACK(OnLoadingChanged), this),
+  };
+}
+
+PressAnswer::~PressAnswer() {
+  StopSource(m_unanswered_check);
+  for (const gulong id : m_view_handlers) g_signal_handler_disconnect(m_view, id);
+}
+
+void PressAnswer::Asked() {
+  m_press_not_started = true;
+  if (!std::exchange(m_awaiting, true) && m_awaiting_listener) m_awaiting_listener(true);
+}
+
+void PressAnswer::SetAwaitingListener(std::function<void(bool)> listener) {
+  m_awaiting_listener = std::move(listener);
+  if (m_awaiting_listener) m_awaiting_listener(m_awaiting);
+}
+
+void PressAnswer::DialogSaid(const std::string& message) {
+  std::string line = OneLine(message);
+  if (line.empty()) return;
+  // Said while the reply loads, it is the reply's answer; said later, it takes the place of the
+  // reply on view.
+  if (m_awaiting || m_load_unanswered || webkit_web_view_is_loading(m_view)) {
+    m_dialog_message = std::move(line);
+  } else {
+    m_notices.ShowMessageSoon(line);
+  }
+}
+
+void PressAnswer::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+  auto* answer = static_cast<PressAnswer*>(self);
+  if (event == WEBKIT_LOAD_STARTED) {
+    ++answer->m_loads;
+    answer->m_load_unanswered = true;
+    answer->m_failure_ends_next = false;
+    answer->m_encoding.Cancel();
+    // What the page before said is no answer to this press.
+    if (std::exchange(answer->m_press_not_started, false)) answer->m_dialog_message.reset();
+  }
+  // Not at the commit: a page committed is not yet drawn, and a web process that ends before
+  // the load finishes leaves the earlier page's picture in the strip (WebKit 2.54 ends it so on
+  // a page that starts a view transition).
+  if (event == WEBKIT_LOAD_FINISHED) {
+    answer->m_load_unanswered = false;
+    if (!std::exchange(answer->m_failure_ends_next, false)) answer->PageLoaded();
+  }
+}
+
+void PressAnswer::PageLoaded() {
+  // Pages of ours, and a reply shown again, are read as they are meant.
+  if (m_loads == m_shown_again_load || !IsNetworkPage(webkit_web_view_get_uri(m_view))) {
+    return PageShown();
+  }
+  const unsigned load = m_loads;
+  m_encoding.Start([this, load](bool shown_again) {
+    if (!shown_again) return PageShown();
+    m_shown_again_load = load + 1;
+    // Its scripts run again, in the right encoding, and say what they say once more.
+    m_dialog_message.reset();
+  });
+}
+
+void PressAnswer::PageShown() {
+  if (m_dialog_message) return m_notices.ShowMessageSoon(*std::exchange(m_dialog_message, {}));
+  Answered();
+}
+
+void PressAnswer::Answered() {
+  m_limit.Stop();
+  if (!std::exchange(m_awaiting, false)) return;
+  if (m_awaiting_listener) m_awaiting_listener(false);
+}
+
+gboolean PressAnswer::OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* address, GError* error,
+                                   gpointer self) {
+  auto* answer = static_cast<PressAnswer*>(self);
+  answer->m_load_unanswered = false;
+  answer->m_failure_ends_next = true;
+  std::string line = FailureLine(error, address);
+  // Stopped for want of an answer; a load cancelled by a newer one says nothing.
+  if (answer->m_limit.TakeStoppedLoad() &&
+      g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) {
+    line = NoAnswerLine(address);
+  }
+  if (!line.empty()) answer->m_notices.ShowNoticeSoon(line);
+  // Never the engine's own error page: its message is English, whatever the user's language.
+  return TRUE;
+}
+
+void PressAnswer::OnLoadingChanged(WebKitWebView* view, GParamSpec*, gpointer self) {
+  auto* answer = static_cast<PressAnswer*>(self);
+  // WebKit drops a redirect to another scheme (data:, say) before any policy hears of it: the
+  // load ends with neither a page nor a failure, and the earlier page would stay. A load that
+  // fails stops loading just before it reports the failure, so the check waits for that.
+  if (webkit_web_view_is_loading(view) || !answer->m_load_unanswered) return;
+  if (answer->m_unanswered_check == 0) {
+    answer->m_unanswered_check = g_idle_add(&PressAnswer::CheckUnansweredLoad, answer);
+  }
+}
+
+gboolean PressAnswer::CheckUnansweredLoad(gpointer self) {
+  auto* answer = static_cast<PressAnswer*>(self);
+  answer->m_unanswered_check = 0;
+  if (answer->m_load_unanswered && !webkit_web_view_is_loading(answer->m_view)) {
+    answer->m_load_unanswered = false;
+    if (!answer->m_notices.Pending()) answer->m_notices.ShowNoticeSoon(Refusal::kBlockedScheme);
+  }
+  return G_SOURCE_REMOVE;
+}
+
+}  // namespace veltrane

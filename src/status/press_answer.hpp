@@ -1,0 +1,67 @@
+#pragma once
+
+#include <webkit/webkit.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "status/encoding_check.hpp"
+#include "status/no_answer_limit.hpp"
+#include "status/page_rules.hpp"
+#include "status/strip_notices.hpp"
+
+namespace veltrane {
+
+// Follows each load to the answer that the strip owes the last press: the reply's page, read in
+// its own encoding; what its script said in a dialog, in its place; or a notice of ours where a
+// load fails, goes unanswered or ends with no page at all. Never the reply to an earlier press,
+// and no English message of the engine's.
+class PressAnswer {
+ public:
+  PressAnswer(WebKitWebView* view, StripNotices& notices, NoAnswerLimit& limit, PageRules& rules);
+  ~PressAnswer();
+  PressAnswer(const PressAnswer&) = delete;
+  PressAnswer& operator=(const PressAnswer&) = delete;
+
+  // A new load is being asked for: the strip owes its answer.
+  void Asked();
+  // A script of the page said this in a dialog.
+  void DialogSaid(const std::string& message);
+  // Whether a load had started and had no answer yet; forgotten once asked.
+  bool TakeLoadUnderWay() { return std::exchange(m_load_unanswered, false); }
+  // Told true when a load is asked for, and false once the strip shows its answer.
+  void SetAwaitingListener(std::function<void(bool)> listener);
+
+ private:
+  static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+  static gboolean OnLoadFailed(WebKitWebView* view, WebKitLoadEvent event, gchar* address,
+                               GError* error, gpointer self);
+  static void OnLoadingChanged(WebKitWebView* view, GParamSpec* property, gpointer self);
+  static gboolean CheckUnansweredLoad(gpointer self);
+  void PageLoaded();
+  void PageShown();
+  void Answered();
+
+  WebKitWebView* m_view;
+  StripNotices& m_notices;
+  NoAnswerLimit& m_limit;
+  EncodingCheck m_encoding;
+  unsigned m_loads = 0;              // loads started so far
+  unsigned m_shown_again_load = 0;   // the load that shows a reply again in its own encoding
+  bool m_press_not_started = false;  // a press is asked for and its load has not started
+  // A load has started and neither a finished page, a failure nor a notice has answered it yet.
+  bool m_load_unanswered = false;
+  guint m_unanswered_check = 0;
+  // WebKit reports the end of every load that failed, which is no answer: the notice is.
+  bool m_failure_ends_next = false;
+  // What the press's reply last said in a dialog, shown in its place once it has loaded.
+  std::optional<std::string> m_dialog_message;
+  bool m_awaiting = false;
+  std::function<void(bool)> m_awaiting_listener;
+  std::vector<gulong> m_view_handlers;
+};
+
+}  // namespace veltrane

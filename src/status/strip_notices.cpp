@@ -1,0 +1,25 @@
+#include "status/strip_notices.hpp"
+
+#include <utility>
+
+#include "status/glib_source.hpp"
+
+namespace veltrane {
+
+StripNotices::~StripNotices() { StopSource(m_source); }
+
+void StripNotices::ShowSoon(std::string page) {
+  m_pending = std::move(page);
+  if (m_source == 0) m_source = g_idle_add(&StripNotices::ShowPending, this);
+}
+
+gboolean StripNotices::ShowPending(gpointer self) {
+  auto* notices = static_cast<StripNotices*>(self);
+  notices->m_source = 0;
+  if (const auto page = std::exchange(notices->m_pending, std::nullopt)) {
+    webkit_web_view_load_html(notices->m_view, page->c_str(), nullptr);
+  }
+  return G_SOURCE_REMOVE;
+}
+
+}  // namespace veltrane
