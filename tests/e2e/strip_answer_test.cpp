@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "accessibility_client.hpp"
+#include "locale_environment.hpp"
 #include "program_fixture.hpp"
 #include "status/load_failure.hpp"
 #include "status/no_answer_limit.hpp"
@@ -20,23 +21,6 @@ namespace veltrane::e2e {
 namespace {
 
 using Clock = StripWatch::Clock;
-
-// The program's own locale for each case: compiled into the run's folder, so that the test
-// needs no locale installed on the machine.
-std::map<std::string, std::string> LocaleEnvironment(const std::string& locale) {
-  std::map<std::string, std::string> environment{
-      {"LC_ALL", locale}, {"LANG", locale}, {"LANGUAGE", ""}};
-  if (locale == "zh_CN.UTF-8") {
-    static const std::string path = [] {
-      const std::string folder = RunDirectory() + "/locale";
-      RunCommand("mkdir -p " + folder + " && localedef -i zh_CN -f UTF-8 " + folder +
-                 "/zh_CN.UTF-8 2>&1");
-      return folder;
-    }();
-    environment.emplace("LOCPATH", path);
-  }
-  return environment;
-}
 
 enum class Fault {
   kNone,
@@ -232,11 +216,10 @@ const AnswerCase kAnswerCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, StripAnswerE2E,
                          ::testing::Combine(::testing::ValuesIn(kAnswerCases),
-                                            ::testing::Values("C.UTF-8", "zh_CN.UTF-8")),
+                                            ::testing::ValuesIn(kLocales)),
                          [](const auto& info) {
                            return std::string(std::get<0>(info.param).name) +
-                                  (std::string(std::get<1>(info.param)) == "C.UTF-8" ? "_CUTF8"
-                                                                                     : "_zhCN");
+                                  LocaleSuffix(std::get<1>(info.param));
                          });
 
 }  // namespace

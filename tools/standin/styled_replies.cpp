@@ -38,7 +38,7 @@ std::string Encode(const std::string& text, const char* encoding) {
 // A one-line page as such a service writes it; `meta` goes into its head as it stands.
 std::string Page(const std::string& meta, const std::string& line) {
   return "<html><head>" + meta +
-         "<title>回拨</title></head><body style=\"margin:0\">"
+         "<title>reply</title></head><body style=\"margin:0\">"
          "<p style=\"position:absolute;left:10px;top:16px;margin:0;font:13px/25px sans-serif;"
          "white-space:nowrap;color:#c05800\">" +
          line + "</p></body></html>";
@@ -99,6 +99,7 @@ const std::vector<ScriptCase>& ScriptCases() {
       {"MultiLineAlert", "呼叫失败： 对方号码无效", "", ""},
       {"RefreshToItself", "正在回拨，请稍候", "refresh", ""},
       {"Reload", "正在回拨，请稍候", "reload", ""},
+      {"BackOnceShown", "正在回拨，请稍候", "back", ""},
       {"RedirectElsewhere", kLandingLine, "", kLandingPath},
   };
   return cases;
@@ -126,6 +127,11 @@ StyledReply ScriptedReply(const std::string& name, int* status, std::string* loc
   if (name == "Reload") {
     return gb2312("<script>setTimeout(function () { location.reload(); }, 100);</script>" +
                       ReportLater("reload"),
+                  "正在回拨，请稍候");
+  }
+  if (name == "BackOnceShown") {
+    return gb2312("<script>setTimeout(function () { history.back(); }, 100);</script>" +
+                      ReportLater("back"),
                   "正在回拨，请稍候");
   }
   if (name == "RedirectElsewhere") {

@@ -31,8 +31,9 @@ struct ScriptCase {
   // Another page of the service that the reply leads to, or "".
   const char* leads_to;
 };
-// alert; alert then history.back(); confirm then history.go(-1); prompt; two alerts; a refresh
-// to itself; location.reload(); a redirect to another page of the service.
+// alert; alert then history.back(); confirm then history.go(-1); prompt; two alerts; a message
+// of several lines; a refresh to itself; location.reload(); history.back() once the reply is
+// shown; a redirect to another page of the service.
 const std::vector<ScriptCase>& ScriptCases();
 // The reply of the case; `status` is set for a redirect.
 StyledReply ScriptedReply(const std::string& name, int* status, std::string* location);
