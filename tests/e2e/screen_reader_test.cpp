@@ -8,10 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <regex>
 
 #include "program_fixture.hpp"
+#include "styled_replies.hpp"
 
 namespace veltrane::e2e {
 namespace {
@@ -127,6 +129,38 @@ TEST_P(ScreenReaderE2E, ABlindUserHearsEveryReplyAndNeverThePassword) {
   EXPECT_EQ(named, 1) << SpokenSince(before_strip);
   EXPECT_EQ(replies, 1) << SpokenSince(before_strip);
   std::printf("the strip taking the focus: %s\n", visit.c_str());
+}
+
+// Replies as such services write them: GBK with no label, and a message given by alert(). Each
+// is spoken once as it comes, in Chinese, with the focus left on 拨打.
+TEST_P(ScreenReaderE2E, RepliesInGbkAndInAlertsAreSpokenWithTheFocusLeftOnTheButton) {
+  ASSERT_NE(KeyAndHear("Tab", "刷新"), "") << SpokenSince(0);
+  program->Key("Tab Tab Tab");
+  ASSERT_NE(KeyAndHear("Tab", "拨打"), "") << SpokenSince(0);
+  const auto times_spoken = [&](const std::string& text, std::size_t from, std::size_t to) {
+    const auto heard = reader->Spoken();
+    return std::count_if(heard.begin() + from, heard.begin() + to, [&](const std::string& line) {
+      return line.find(text) != std::string::npos;
+    });
+  };
+  for (const auto& [behaviour, name] :
+       {std::pair{PhoneBehaviour::kEncoded, "UnlabelledGbk"},
+        std::pair{PhoneBehaviour::kScripted, "Alert"}}) {
+    service->SetPhoneBehaviour(behaviour, name);
+    const auto& table = standin::EncodingCases();
+    const auto found = std::find_if(table.begin(), table.end(), [&](const auto& row) {
+      return std::string(row.name) == name;
+    });
+    const std::string line = found != table.end() ? found->shown : standin::ScriptCases()[0].shown;
+    const std::size_t before = reader->Spoken().size();
+    EXPECT_NE(KeyAndHear("space", line), "") << name << " was not spoken: " << SpokenSince(before);
+    // Where Am I: the focus is where it was. It reads the button's description, the reply,
+    // once more; before it the reply was spoken once.
+    const std::size_t asked = reader->Spoken().size();
+    EXPECT_NE(KeyAndHear("KP_Enter", "拨打"), "") << SpokenSince(before);
+    EXPECT_EQ(times_spoken(line, before, asked), 1) << SpokenSince(before);
+    std::printf("%s: %s\n", name, SpokenSince(before).c_str());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(TextSize, ScreenReaderE2E, ::testing::Values(96, 144),
