@@ -20,6 +20,13 @@ class ClipFrame : public Gtk::Widget {
   // Told each time the frame is drawn anew, which it is when its child has new content to show.
   // Told while GTK draws: what it changes waits for the main loop.
   void OnDrawn(std::function<void()> drawn) { m_drawn = std::move(drawn); }
+  // A widget over the child, filling the frame, drawn while it is shown and `covers` says so.
+  // That is asked as each picture of the frame is taken, after OnDrawn: the first picture of
+  // the child's new content can then be the first without the cover, a frame sooner than the
+  // cover could hide itself.
+  void SetCover(Gtk::Widget& cover, std::function<bool()> covers);
+  // The cover lets go of the frame before it dies.
+  void RemoveCover();
 
  protected:
   Gtk::SizeRequestMode get_request_mode_vfunc() const override;
@@ -36,6 +43,8 @@ class ClipFrame : public Gtk::Widget {
   int m_child_width = 0;
   int m_child_height = 0;
   std::function<void()> m_drawn;
+  Gtk::Widget* m_cover = nullptr;
+  std::function<bool()> m_covers;
 };
 
 }  // namespace veltrane

@@ -40,8 +40,6 @@ StatusViewport::StatusViewport(int xft_dpi)
     m_Frame2.MoveChild(Pixels(kViewLeft, dpi), Pixels(kViewTop, dpi), Pixels(kViewWidth, dpi),
                        Pixels(kViewHeight, dpi));
   });
-  // Over the strip, which is put in before it.
-  m_layout.Put(m_cover, strip);
   m_layout.OnScale([this](int dpi) { m_cover.ScaleTo(dpi); });
   m_web_browser.SetAwaitingListener([this](bool awaiting) { m_cover.SetAwaiting(awaiting); });
 

@@ -23,7 +23,7 @@ std::string CoverCss(int xft_dpi) {
 
 }  // namespace
 
-WaitingCover::WaitingCover(WebKitWebView* view, ClipFrame& strip) : m_view(view) {
+WaitingCover::WaitingCover(WebKitWebView* view, ClipFrame& strip) : m_view(view), m_strip(strip) {
   set_name("WaitingCover");
   add_css_class("waiting-cover");
   set_xalign(0);
@@ -35,9 +35,12 @@ WaitingCover::WaitingCover(WebKitWebView* view, ClipFrame& strip) : m_view(view)
   set_visible(false);
   m_load_changed_id = g_signal_connect(view, "load-changed", G_CALLBACK(OnLoadChanged), this);
   strip.OnDrawn([this] { StripDrawn(); });
+  // Not over the answer once it has been drawn beneath: that picture is the first without it.
+  strip.SetCover(*this, [this] { return !(m_answered && m_drawn_since_commit); });
 }
 
 WaitingCover::~WaitingCover() {
+  m_strip.RemoveCover();
   StopSource(m_grace_source);
   StopSource(m_uncover_source);
   g_signal_handler_disconnect(m_view, m_load_changed_id);
@@ -55,6 +58,8 @@ void WaitingCover::SetAwaiting(bool awaiting) {
     set_visible(true);
     m_grace_source = g_timeout_add(kWaitingGraceMilliseconds, &ShowWaitingLine, this);
   } else {
+    // Drawn already, the answer shows in the strip's next picture.
+    if (m_drawn_since_commit) m_strip.queue_draw();
     UncoverSoon(m_drawn_since_commit ? 0 : kLongestWaitForPicture);
   }
 }
@@ -66,7 +71,7 @@ void WaitingCover::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer
 
 void WaitingCover::StripDrawn() {
   m_drawn_since_commit = true;
-  // On the next frame, which then shows the new picture without the cover.
+  // This picture shows the answer without the cover already.
   if (m_answered && get_visible()) UncoverSoon(0);
 }
 

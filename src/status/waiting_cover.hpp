@@ -15,7 +15,7 @@ namespace veltrane {
 // ours saying that it is awaited. The load goes on beneath: nothing is loaded into the view.
 class WaitingCover : public Gtk::Label {
  public:
-  // Covers `strip`, which shows `view`; its owner places, sizes and scales it.
+  // Covers `strip`, which shows `view`, and is drawn by it; its owner scales it.
   WaitingCover(WebKitWebView* view, ClipFrame& strip);
   ~WaitingCover() override;
   WaitingCover(const WaitingCover&) = delete;
@@ -35,6 +35,7 @@ class WaitingCover : public Gtk::Label {
 
   DisplayStyle m_style;
   WebKitWebView* m_view;
+  ClipFrame& m_strip;
   gulong m_load_changed_id = 0;
   // The view is drawn with the page of the last load that committed: the last picture before
   // that is still the earlier page's.
