@@ -12,6 +12,7 @@
 #include "locale_environment.hpp"
 #include "program_fixture.hpp"
 #include "strip_text.hpp"
+#include "strip_watch.hpp"
 #include "styled_replies.hpp"
 
 namespace veltrane::standin {
@@ -80,8 +81,18 @@ using ReplyEncodingE2E = StyledReplyE2E<EncodingCase>;
 TEST_P(ReplyEncodingE2E, ReadsAsChineseWithOneRequestForThePress) {
   const EncodingCase& row = std::get<0>(GetParam());
   service->SetPhoneBehaviour(PhoneBehaviour::kEncoded, row.name);
+  // When the reply's line is first drawn, a reply shown again included.
+  StripWatch watch(display.name(), program->WaitForWindow(), kStripLeft, kStripTop, kStripRight,
+                   kStripBottom, {kRinging}, 30);
   PressAndWaitForItsRequest(kCommand2);
+  standin::RecordedRequest request;
+  ASSERT_TRUE(service->WaitForRequest("/phone/", 0ms, &request));
   EXPECT_EQ(StripTextOnceItIs(row.shown), row.shown);
+  const auto drawn = watch.FirstShowing(0, 20, request.arrived);
+  if (drawn != StripWatch::Clock::time_point::max()) {
+    std::printf("the reply's line drawn %lld ms after its request\n",
+                static_cast<long long>((drawn - request.arrived) / 1ms));
+  }
   program->Shoot(ShotName("encoding", row.name));
   // Read again from the bytes that came, never fetched again: a call rings two phones.
   EXPECT_EQ(PhoneRequests().size(), 1u);
