@@ -59,6 +59,8 @@ bool PageRules::MayNavigate(WebKitNavigationAction* action) {
     m_notices.ShowNoticeSoon(Refusal::kBlockedScheme);
     return false;
   }
+  // A notice of ours, which sends nothing, is not the load that a press is waiting for.
+  if (g_ascii_strcasecmp(address, "about:blank") == 0) return true;
   switch (std::exchange(m_own_load, OwnLoad::kNone)) {
     case OwnLoad::kPress:
       m_press_address = WithoutFragment(address);
