@@ -83,7 +83,13 @@ void PressAnswer::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer 
   // a page that starts a view transition).
   if (event == WEBKIT_LOAD_FINISHED) {
     answer->m_load_unanswered = false;
-    if (!std::exchange(answer->m_failure_ends_next, false)) answer->PageLoaded();
+    if (!std::exchange(answer->m_failure_ends_next, false)) return answer->PageLoaded();
+    // A page on view whose load was stopped by no newer load (a step back that was refused
+    // stops it, say) is what the strip shows.
+    if (std::exchange(answer->m_stopped_on_view, false) && !answer->m_press_not_started &&
+        !webkit_web_view_is_loading(answer->m_view)) {
+      answer->PageLoaded();
+    }
   }
 }
 
@@ -112,7 +118,8 @@ void PressAnswer::Answered() {
   if (m_awaiting_listener) m_awaiting_listener(false);
 }
 
-gboolean PressAnswer::OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* address, GError* error,
+gboolean PressAnswer::OnLoadFailed(WebKitWebView*, WebKitLoadEvent event, gchar* address,
+                                   GError* error,
                                    gpointer self) {
   auto* answer = static_cast<PressAnswer*>(self);
   answer->m_load_unanswered = false;
@@ -124,6 +131,7 @@ gboolean PressAnswer::OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* addre
     line = NoAnswerLine(address);
   }
   if (!line.empty()) answer->m_notices.ShowNoticeSoon(line);
+  answer->m_stopped_on_view = line.empty() && event == WEBKIT_LOAD_COMMITTED;
   // Never the engine's own error page: its message is English, whatever the user's language.
   return TRUE;
 }

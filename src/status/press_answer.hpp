@@ -57,6 +57,8 @@ class PressAnswer {
   guint m_unanswered_check = 0;
   // WebKit reports the end of every load that failed, which is no answer: the notice is.
   bool m_failure_ends_next = false;
+  // The load that failed had committed its page, and nothing is to be said of it.
+  bool m_stopped_on_view = false;
   // What the press's reply last said in a dialog, shown in its place once it has loaded.
   std::optional<std::string> m_dialog_message;
   bool m_awaiting = false;
