@@ -46,26 +46,29 @@ void EncodingCheck::Cancel() {
   m_done = nullptr;
 }
 
+void EncodingCheck::Finish(bool shown_again) {
+  m_running.reset();
+  std::exchange(m_done, nullptr)(shown_again);
+}
+
 void EncodingCheck::OnData(GObject* resource, GAsyncResult* result, gpointer self) {
   GError* error = nullptr;
   gsize length = 0;
-  guchar* data = webkit_web_resource_get_data_finish(WEBKIT_WEB_RESOURCE(resource), result,
-                                                     &length, &error);
+  guchar* data =
+      webkit_web_resource_get_data_finish(WEBKIT_WEB_RESOURCE(resource), result, &length, &error);
   if (data == nullptr) {
-    // Cancelled: the check, and perhaps its owner, is gone.
     const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
     g_error_free(error);
-    if (!cancelled) std::exchange(static_cast<EncodingCheck*>(self)->m_done, nullptr)(false);
+    // Cancelled, the check and perhaps its owner are gone; otherwise the reply stays as read.
+    if (!cancelled) static_cast<EncodingCheck*>(self)->Finish(false);
     return;
   }
   const std::unique_ptr<GBytes, decltype(&g_bytes_unref)> bytes(g_bytes_new_take(data, length),
                                                                 &g_bytes_unref);
   auto* check = static_cast<EncodingCheck*>(self);
-  check->m_running.reset();
   const std::string_view body(reinterpret_cast<const char*>(data), length);
   const auto encoding = EncodingToShowAgainIn(check->m_content_type, body);
-  const auto done = std::exchange(check->m_done, nullptr);
-  done(encoding.has_value());
+  check->Finish(encoding.has_value());
   if (encoding) {
     check->m_rules.ShowingAgainComing();
     webkit_web_view_load_bytes(check->m_view, bytes.get(), check->m_mime_type.c_str(),

@@ -29,6 +29,8 @@ class EncodingCheck {
 
  private:
   static void OnData(GObject* resource, GAsyncResult* result, gpointer self);
+  // Tells `done`, once, and ends the check.
+  void Finish(bool shown_again);
 
   WebKitWebView* m_view;
   PageRules& m_rules;

@@ -32,8 +32,8 @@ class LostLoadRepeat {
  private:
   static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
   static void OnResponsivenessChanged(WebKitWebView* view, GParamSpec* property, gpointer self);
-  static void OnWebProcessTerminated(WebKitWebView* view,
-                                     WebKitWebProcessTerminationReason reason, gpointer self);
+  static void OnWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                                     gpointer self);
   static gboolean RepeatLostLoad(gpointer self);
   // The load asked for and not started yet, if any, is asked for again from the main loop, in
   // the web process that replaces the one going.

@@ -6,6 +6,8 @@
 #include <optional>
 #include <utility>
 
+#include "status/web_address.hpp"
+
 namespace veltrane {
 
 namespace {
@@ -13,10 +15,9 @@ namespace {
 // A reply that the strip shows one line of; anything larger is refused before it is parsed.
 constexpr guint64 kLargestPage = 4u * 1024 * 1024;
 
-bool IsAllowedScheme(const char* address) {
-  return g_ascii_strncasecmp(address, "http://", 7) == 0 ||
-         g_ascii_strncasecmp(address, "https://", 8) == 0 ||
-         g_ascii_strcasecmp(address, "about:blank") == 0;
+// Where a notice of ours is loaded; it sends nothing.
+bool IsNoticeAddress(const char* address) {
+  return address != nullptr && g_ascii_strcasecmp(address, "about:blank") == 0;
 }
 
 std::string WithoutFragment(const char* address) {
@@ -55,12 +56,12 @@ bool PageRules::MayNavigate(WebKitNavigationAction* action) {
     return false;
   }
   const char* address = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  if (address == nullptr || !IsAllowedScheme(address)) {
+  // A notice of ours is not the load that a press is waiting for.
+  if (IsNoticeAddress(address)) return true;
+  if (!IsWebAddress(address)) {
     m_notices.ShowNoticeSoon(Refusal::kBlockedScheme);
     return false;
   }
-  // A notice of ours, which sends nothing, is not the load that a press is waiting for.
-  if (g_ascii_strcasecmp(address, "about:blank") == 0) return true;
   switch (std::exchange(m_own_load, OwnLoad::kNone)) {
     case OwnLoad::kPress:
       m_press_address = WithoutFragment(address);
@@ -119,8 +120,7 @@ gboolean PageRules::OnScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, g
   return TRUE;
 }
 
-void PageRules::OnDownloadStarted(WebKitNetworkSession*, WebKitDownload* download,
-                                  gpointer self) {
+void PageRules::OnDownloadStarted(WebKitNetworkSession*, WebKitDownload* download, gpointer self) {
   webkit_download_cancel(download);
   static_cast<PageRules*>(self)->m_notices.ShowNoticeSoon(Refusal::kDownload);
 }

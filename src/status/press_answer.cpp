@@ -4,15 +4,11 @@
 
 #include "status/glib_source.hpp"
 #include "status/load_failure.hpp"
+#include "status/web_address.hpp"
 
 namespace veltrane {
 
 namespace {
-
-bool IsNetworkPage(const char* address) {
-  return address != nullptr && (g_ascii_strncasecmp(address, "http://", 7) == 0 ||
-                                g_ascii_strncasecmp(address, "https://", 8) == 0);
-}
 
 // The message on one line, as the strip shows it and a screen reader says it.
 std::string OneLine(const std::string& message) {
@@ -73,7 +69,7 @@ void PressAnswer::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer 
   if (event == WEBKIT_LOAD_STARTED) {
     ++answer->m_loads;
     answer->m_load_unanswered = true;
-    answer->m_failure_ends_next = false;
+    answer->m_failure = Failure::kNone;
     answer->m_encoding.Cancel();
     // What the page before said is no answer to this press.
     if (std::exchange(answer->m_press_not_started, false)) answer->m_dialog_message.reset();
@@ -83,19 +79,24 @@ void PressAnswer::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer 
   // a page that starts a view transition).
   if (event == WEBKIT_LOAD_FINISHED) {
     answer->m_load_unanswered = false;
-    if (!std::exchange(answer->m_failure_ends_next, false)) return answer->PageLoaded();
-    // A page on view whose load was stopped by no newer load (a step back that was refused
-    // stops it, say) is what the strip shows.
-    if (std::exchange(answer->m_stopped_on_view, false) && !answer->m_press_not_started &&
-        !webkit_web_view_is_loading(answer->m_view)) {
-      answer->PageLoaded();
+    switch (std::exchange(answer->m_failure, Failure::kNone)) {
+      case Failure::kNone:
+        return answer->PageLoaded();
+      case Failure::kStoppedOnView:
+        // Unless a newer load stopped it.
+        if (!answer->m_press_not_started && !webkit_web_view_is_loading(answer->m_view)) {
+          answer->PageLoaded();
+        }
+        return;
+      case Failure::kNoAnswer:
+        return;
     }
   }
 }
 
 void PressAnswer::PageLoaded() {
   // Pages of ours, and a reply shown again, are read as they are meant.
-  if (m_loads == m_shown_again_load || !IsNetworkPage(webkit_web_view_get_uri(m_view))) {
+  if (m_loads == m_shown_again_load || !IsWebAddress(webkit_web_view_get_uri(m_view))) {
     return PageShown();
   }
   const unsigned load = m_loads;
@@ -119,11 +120,9 @@ void PressAnswer::Answered() {
 }
 
 gboolean PressAnswer::OnLoadFailed(WebKitWebView*, WebKitLoadEvent event, gchar* address,
-                                   GError* error,
-                                   gpointer self) {
+                                   GError* error, gpointer self) {
   auto* answer = static_cast<PressAnswer*>(self);
   answer->m_load_unanswered = false;
-  answer->m_failure_ends_next = true;
   std::string line = FailureLine(error, address);
   // Stopped for want of an answer; a load cancelled by a newer one says nothing.
   if (answer->m_limit.TakeStoppedLoad() &&
@@ -131,7 +130,8 @@ gboolean PressAnswer::OnLoadFailed(WebKitWebView*, WebKitLoadEvent event, gchar*
     line = NoAnswerLine(address);
   }
   if (!line.empty()) answer->m_notices.ShowNoticeSoon(line);
-  answer->m_stopped_on_view = line.empty() && event == WEBKIT_LOAD_COMMITTED;
+  answer->m_failure =
+      line.empty() && event == WEBKIT_LOAD_COMMITTED ? Failure::kStoppedOnView : Failure::kNoAnswer;
   // Never the engine's own error page: its message is English, whatever the user's language.
   return TRUE;
 }

@@ -55,10 +55,11 @@ class PressAnswer {
   // A load has started and neither a finished page, a failure nor a notice has answered it yet.
   bool m_load_unanswered = false;
   guint m_unanswered_check = 0;
-  // WebKit reports the end of every load that failed, which is no answer: the notice is.
-  bool m_failure_ends_next = false;
-  // The load that failed had committed its page, and nothing is to be said of it.
-  bool m_stopped_on_view = false;
+  // How the load that WebKit is about to report the end of failed, if it did. The end of a load
+  // that failed is no answer, the notice is; but a page on view whose load was stopped with
+  // nothing to say (a step back that was refused stops it) is what the strip shows.
+  enum class Failure { kNone, kNoAnswer, kStoppedOnView };
+  Failure m_failure = Failure::kNone;
   // What the press's reply last said in a dialog, shown in its place once it has loaded.
   std::optional<std::string> m_dialog_message;
   bool m_awaiting = false;

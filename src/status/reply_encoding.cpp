@@ -44,11 +44,9 @@ bool DeclaresCharsetInMarkup(std::string_view body) {
   }
   for (std::size_t at = head.find("<meta"); at != std::string::npos;
        at = head.find("<meta", at + 5)) {
-    const std::size_t end = head.find('>', at);
-    if (head.substr(at, end == std::string::npos ? std::string::npos : end - at)
-            .find("charset") != std::string::npos) {
-      return true;
-    }
+    // To its end, or to the end of what was looked at (npos less `at` is still past it).
+    const std::string_view tag = std::string_view(head).substr(at, head.find('>', at) - at);
+    if (tag.find("charset") != std::string_view::npos) return true;
   }
   return false;
 }

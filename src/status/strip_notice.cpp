@@ -40,7 +40,9 @@ std::string OneLinePage(const std::string& line, const char* background, const c
          background +
          ";}p{position:absolute;left:8px;top:16px;width:265px;height:25px;margin:0;"
          "padding:0 4px;box-sizing:border-box;line-height:25px;font:13px sans-serif;"
-         "color:" + colour + ";white-space:nowrap;overflow:hidden;text-overflow:ellipsis}"
+         "color:" +
+         colour +
+         ";white-space:nowrap;overflow:hidden;text-overflow:ellipsis}"
          "</style></head><body><p>" +
          escaped.get() + "</p></body></html>";
 }

@@ -58,8 +58,6 @@ void WaitingCover::SetAwaiting(bool awaiting) {
     set_visible(true);
     m_grace_source = g_timeout_add(kWaitingGraceMilliseconds, &ShowWaitingLine, this);
   } else {
-    // Drawn already, the answer shows in the strip's next picture.
-    if (m_drawn_since_commit) m_strip.queue_draw();
     UncoverSoon(m_drawn_since_commit ? 0 : kLongestWaitForPicture);
   }
 }

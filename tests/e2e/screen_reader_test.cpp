@@ -143,15 +143,11 @@ TEST_P(ScreenReaderE2E, RepliesInGbkAndInAlertsAreSpokenWithTheFocusLeftOnTheBut
       return line.find(text) != std::string::npos;
     });
   };
-  for (const auto& [behaviour, name] :
-       {std::pair{PhoneBehaviour::kEncoded, "UnlabelledGbk"},
-        std::pair{PhoneBehaviour::kScripted, "Alert"}}) {
-    service->SetPhoneBehaviour(behaviour, name);
-    const auto& table = standin::EncodingCases();
-    const auto found = std::find_if(table.begin(), table.end(), [&](const auto& row) {
-      return std::string(row.name) == name;
-    });
-    const std::string line = found != table.end() ? found->shown : standin::ScriptCases()[0].shown;
+  // The stand-in's unlabelled GBK reply and its alert, the first row of each table.
+  for (const auto& [name, line] :
+       {std::pair{standin::EncodingCases()[0].name, standin::EncodingCases()[0].shown},
+        std::pair{standin::ScriptCases()[0].name, standin::ScriptCases()[0].shown}}) {
+    service->SetPhoneBehaviour(PhoneBehaviour::kStyled, name);
     const std::size_t before = reader->Spoken().size();
     EXPECT_NE(KeyAndHear("space", line), "") << name << " was not spoken: " << SpokenSince(before);
     // Where Am I: the focus is where it was. It reads the button's description, the reply,

@@ -80,7 +80,7 @@ using ReplyEncodingE2E = StyledReplyE2E<EncodingCase>;
 
 TEST_P(ReplyEncodingE2E, ReadsAsChineseWithOneRequestForThePress) {
   const EncodingCase& row = std::get<0>(GetParam());
-  service->SetPhoneBehaviour(PhoneBehaviour::kEncoded, row.name);
+  service->SetPhoneBehaviour(PhoneBehaviour::kStyled, row.name);
   // When the reply's line is first drawn, a reply shown again included.
   StripWatch watch(display.name(), program->WaitForWindow(), kStripLeft, kStripTop, kStripRight,
                    kStripBottom, {kRinging}, 30);
@@ -109,11 +109,11 @@ TEST_P(ScriptReplyE2E, ShowsWhatItSaidAndSendsNothingThatNoPressAskedFor) {
   const ScriptCase& row = std::get<0>(GetParam());
   // An earlier reply, which a step back through history would bring back and ask for again.
   PressAndWaitForItsRequest(kCommand1);
-  const std::string registered = StripTextOnceIt(
-      [](const std::string& text) { return text.rfind("注册成功", 0) == 0; });
+  const std::string registered =
+      StripTextOnceIt([](const std::string& text) { return text.rfind("注册成功", 0) == 0; });
   ASSERT_EQ(registered.rfind("注册成功", 0), 0u) << registered;
 
-  service->SetPhoneBehaviour(PhoneBehaviour::kScripted, row.name);
+  service->SetPhoneBehaviour(PhoneBehaviour::kStyled, row.name);
   PressAndWaitForItsRequest(kCommand2);
   EXPECT_EQ(StripTextOnceItIs(row.shown), row.shown);
   EXPECT_EQ(StripPixelsOf(kRegistered), 0) << "the earlier reply stands";
@@ -135,7 +135,9 @@ TEST_P(ScriptReplyE2E, ShowsWhatItSaidAndSendsNothingThatNoPressAskedFor) {
   EXPECT_EQ(requests[2], requests[1]);
   EXPECT_TRUE(StripShows(RgbFromHex(standin::NumberedColour(3))))
       << "the last press's reply is not shown";
-  if (*row.leads_to != '\0') EXPECT_EQ(RequestsFor(row.leads_to), 1);
+  if (*row.leads_to != '\0') {
+    EXPECT_EQ(RequestsFor(row.leads_to), 1);
+  }
   EXPECT_EQ(VisibleNamedWindows(display.name()), 1) << "a dialog or window opened";
 }
 

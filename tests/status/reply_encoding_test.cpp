@@ -21,7 +21,7 @@ struct LabelCase {
 void PrintTo(const LabelCase& row, std::ostream* out) { *out << row.name; }
 
 const std::string kChineseUtf8 = "<p>\xE5\x91\xBC\xE5\x8F\xAB</p>";  // 呼叫
-const std::string kChineseGbk = "<p>\xBA\xF4\xBD\xD0</p>";            // 呼叫
+const std::string kChineseGbk = "<p>\xBA\xF4\xBD\xD0</p>";           // 呼叫
 
 class LabelTable : public ::testing::TestWithParam<LabelCase> {};
 

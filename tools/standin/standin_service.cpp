@@ -260,13 +260,9 @@ void StandInService::AnswerPhone(const httplib::Request& request, httplib::Respo
       return response.set_content(ViewTransitionsPage(), kHtml);
     case PhoneBehaviour::kEndlessScript:
       return response.set_content(EndlessScriptPage(), kHtml);
-    case PhoneBehaviour::kEncoded: {
-      const StyledReply reply = EncodedReply(argument);
-      return response.set_content(reply.body, reply.content_type);
-    }
-    case PhoneBehaviour::kScripted: {
+    case PhoneBehaviour::kStyled: {
       std::string location;
-      const StyledReply reply = ScriptedReply(argument, &response.status, &location);
+      const StyledReply reply = StyledReplyNamed(argument, &response.status, &location);
       if (!location.empty()) response.set_header("Location", location);
       return response.set_content(reply.body, reply.content_type);
     }

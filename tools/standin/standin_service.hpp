@@ -52,8 +52,7 @@ enum class PhoneBehaviour {
   kPermissions,      // asks for location, camera, microphone and notifications
   kViewTransitions,  // starts view transitions and reports how many ran, or "none"
   kEndlessScript,    // a page whose script, once the page is shown, runs for ever
-  kEncoded,          // the reply of the EncodingCases() row named by the argument
-  kScripted,         // the reply of the ScriptCases() row named by the argument
+  kStyled,           // the reply of the EncodingCases() or ScriptCases() row the argument names
 };
 
 struct Options {

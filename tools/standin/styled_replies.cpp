@@ -51,32 +51,17 @@ constexpr const char* kGb2312Meta =
 
 const std::vector<EncodingCase>& EncodingCases() {
   static const std::vector<EncodingCase> cases = {
-      {"UnlabelledGbk", kGbkLine},       {"UnlabelledGb18030", kGb18030Line},
-      {"Gb2312Header", kGbkLine},        {"Gb2312Meta", kGbkLine},
-      {"Big5Meta", kBig5Line},           {"Utf8Labelled", kUtf8Line},
-      {"Utf8Unlabelled", kUtf8Line},     {"Utf8WithBom", kUtf8Line},
-      {"UnlabelledAscii", kAsciiLine},
+      {"UnlabelledGbk", "text/html", "", "GBK", false, kGbkLine},
+      {"UnlabelledGb18030", "text/html", "", "GB18030", false, kGb18030Line},
+      {"Gb2312Header", "text/html; charset=gb2312", "", "GB2312", false, kGbkLine},
+      {"Gb2312Meta", "text/html", kGb2312Meta, "GB2312", false, kGbkLine},
+      {"Big5Meta", "text/html", "<meta charset=\"big5\">", "BIG5", false, kBig5Line},
+      {"Utf8Labelled", "text/html; charset=utf-8", "", "UTF-8", false, kUtf8Line},
+      {"Utf8Unlabelled", "text/html", "", "UTF-8", false, kUtf8Line},
+      {"Utf8WithBom", "text/html", "", "UTF-8", true, kUtf8Line},
+      {"UnlabelledAscii", "text/html", "", "UTF-8", false, kAsciiLine},
   };
   return cases;
-}
-
-StyledReply EncodedReply(const std::string& name) {
-  if (name == "UnlabelledGbk") return {"text/html", Encode(Page("", kGbkLine), "GBK")};
-  if (name == "UnlabelledGb18030") {
-    return {"text/html", Encode(Page("", kGb18030Line), "GB18030")};
-  }
-  if (name == "Gb2312Header") {
-    return {"text/html; charset=gb2312", Encode(Page("", kGbkLine), "GB2312")};
-  }
-  if (name == "Gb2312Meta") return {"text/html", Encode(Page(kGb2312Meta, kGbkLine), "GB2312")};
-  if (name == "Big5Meta") {
-    return {"text/html", Encode(Page("<meta charset=\"big5\">", kBig5Line), "BIG5")};
-  }
-  if (name == "Utf8Labelled") return {"text/html; charset=utf-8", Page("", kUtf8Line)};
-  if (name == "Utf8Unlabelled") return {"text/html", Page("", kUtf8Line)};
-  if (name == "Utf8WithBom") return {"text/html", "\xEF\xBB\xBF" + Page("", kUtf8Line)};
-  if (name == "UnlabelledAscii") return {"text/html", Page("", kAsciiLine)};
-  throw std::invalid_argument("no encoded reply " + name);
 }
 
 namespace {
@@ -87,59 +72,55 @@ std::string ReportLater(const char* what) {
          "&result=stayed'); }, 1500);</script>";
 }
 
+std::string Script(const std::string& code) { return "<script>" + code + "</script>"; }
+
+constexpr const char* kCalling = "正在回拨，请稍候";
+
 }  // namespace
 
 const std::vector<ScriptCase>& ScriptCases() {
   static const std::vector<ScriptCase> cases = {
-      {"Alert", "注册成功，您的密码是 654321", "", ""},
-      {"AlertThenBack", "密码错误，请重新输入", "", ""},
-      {"ConfirmThenGoBack", "余额不足，是否充值？", "", ""},
-      {"Prompt", "请输入验证码", "", ""},
-      {"TwoAlerts", "呼叫已接通，请接听来电", "", ""},
-      {"MultiLineAlert", "呼叫失败： 对方号码无效", "", ""},
-      {"RefreshToItself", "正在回拨，请稍候", "refresh", ""},
-      {"Reload", "正在回拨，请稍候", "reload", ""},
-      {"BackOnceShown", "正在回拨，请稍候", "back", ""},
-      {"RedirectElsewhere", kLandingLine, "", kLandingPath},
+      {"Alert", Script("alert('注册成功，您的密码是 654321');"), "", "注册成功，您的密码是 654321",
+       "", ""},
+      {"AlertThenBack", Script("alert('密码错误，请重新输入');history.back();"), "",
+       "密码错误，请重新输入", "", ""},
+      {"ConfirmThenGoBack", Script("if(!confirm('余额不足，是否充值？'))history.go(-1);"), "",
+       "余额不足，是否充值？", "", ""},
+      {"Prompt", Script("var code = prompt('请输入验证码', '');"), "", "请输入验证码", "", ""},
+      {"TwoAlerts", Script("alert('正在呼叫…');alert('呼叫已接通，请接听来电');"), "",
+       "呼叫已接通，请接听来电", "", ""},
+      {"MultiLineAlert", Script("alert('呼叫失败：\\n  对方号码无效\\n');"), "",
+       "呼叫失败： 对方号码无效", "", ""},
+      {"RefreshToItself", "<meta http-equiv=\"refresh\" content=\"0\">" + ReportLater("refresh"),
+       kCalling, kCalling, "refresh", ""},
+      {"Reload",
+       Script("setTimeout(function () { location.reload(); }, 100);") + ReportLater("reload"),
+       kCalling, kCalling, "reload", ""},
+      {"BackOnceShown",
+       Script("setTimeout(function () { history.back(); }, 100);") + ReportLater("back"), kCalling,
+       kCalling, "back", ""},
+      {"RedirectElsewhere", "", "", kLandingLine, "", kLandingPath},
   };
   return cases;
 }
 
-StyledReply ScriptedReply(const std::string& name, int* status, std::string* location) {
-  const auto gb2312 = [](const std::string& head, const std::string& line) {
-    return StyledReply{"text/html; charset=gb2312", Encode(Page(head, line), "GB2312")};
-  };
-  const auto script = [&](const std::string& code) {
-    return gb2312("<script>" + code + "</script>", "");
-  };
-  if (name == "Alert") return script("alert('注册成功，您的密码是 654321');");
-  if (name == "AlertThenBack") return script("alert('密码错误，请重新输入');history.back();");
-  if (name == "ConfirmThenGoBack") {
-    return script("if(!confirm('余额不足，是否充值？'))history.go(-1);");
+StyledReply StyledReplyNamed(const std::string& name, int* status, std::string* location) {
+  for (const EncodingCase& row : EncodingCases()) {
+    if (name != row.name) continue;
+    const std::string page = Page(row.meta, row.shown);
+    return {row.content_type,
+            (row.byte_order_mark ? "\xEF\xBB\xBF" : "") + Encode(page, row.encoding)};
   }
-  if (name == "Prompt") return script("var code = prompt('请输入验证码', '');");
-  if (name == "TwoAlerts") return script("alert('正在呼叫…');alert('呼叫已接通，请接听来电');");
-  if (name == "MultiLineAlert") return script("alert('呼叫失败：\\n  对方号码无效\\n');");
-  if (name == "RefreshToItself") {
-    return gb2312("<meta http-equiv=\"refresh\" content=\"0\">" + ReportLater("refresh"),
-                  "正在回拨，请稍候");
+  for (const ScriptCase& row : ScriptCases()) {
+    if (name != row.name) continue;
+    if (*row.leads_to != '\0') {
+      *status = 302;
+      *location = row.leads_to;
+      return {"text/html", ""};
+    }
+    return {"text/html; charset=gb2312", Encode(Page(row.head, row.line), "GB2312")};
   }
-  if (name == "Reload") {
-    return gb2312("<script>setTimeout(function () { location.reload(); }, 100);</script>" +
-                      ReportLater("reload"),
-                  "正在回拨，请稍候");
-  }
-  if (name == "BackOnceShown") {
-    return gb2312("<script>setTimeout(function () { history.back(); }, 100);</script>" +
-                      ReportLater("back"),
-                  "正在回拨，请稍候");
-  }
-  if (name == "RedirectElsewhere") {
-    *status = 302;
-    *location = kLandingPath;
-    return {"text/html", ""};
-  }
-  throw std::invalid_argument("no scripted reply " + name);
+  throw std::invalid_argument("no styled reply " + name);
 }
 
 std::string LandingPage() { return OneLinePage("回拨", kLandingLine, Tone::kRinging); }

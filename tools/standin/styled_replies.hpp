@@ -16,27 +16,34 @@ struct StyledReply {
 
 struct EncodingCase {
   const char* name;
+  const char* content_type;  // as sent
+  const char* meta;          // put into the page's head as it stands
+  const char* encoding;      // the bytes', as iconv names it
+  bool byte_order_mark;
   std::string shown;  // the text as the strip should read it, in UTF-8
 };
 // Unlabelled GBK, unlabelled GB18030 with a character of four bytes, gb2312 in the header and in
 // a meta, big5 in a meta, UTF-8 labelled, unlabelled and with a BOM, and plain ASCII.
 const std::vector<EncodingCase>& EncodingCases();
-StyledReply EncodedReply(const std::string& name);
 
 struct ScriptCase {
   const char* name;
+  std::string head;   // what the reply's head holds, its script or meta; labelled gb2312
+  std::string line;   // the line of its body
   std::string shown;  // what the strip should read once the reply has run
   // What the page reports to /report?what=... once what it tried has had its time, or "".
   const char* reported;
-  // Another page of the service that the reply leads to, or "".
+  // Another page of the service that the reply redirects to, or "".
   const char* leads_to;
 };
 // alert; alert then history.back(); confirm then history.go(-1); prompt; two alerts; a message
 // of several lines; a refresh to itself; location.reload(); history.back() once the reply is
 // shown; a redirect to another page of the service.
 const std::vector<ScriptCase>& ScriptCases();
-// The reply of the case; `status` is set for a redirect.
-StyledReply ScriptedReply(const std::string& name, int* status, std::string* location);
+
+// The reply of the row of either table that has the name; `status` and `location` are set for a
+// redirect.
+StyledReply StyledReplyNamed(const std::string& name, int* status, std::string* location);
 // The page at ScriptCase::leads_to.
 std::string LandingPage();
 inline constexpr const char* kLandingPath = "/landing";
