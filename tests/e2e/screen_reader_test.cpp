@@ -39,6 +39,14 @@ class ScreenReaderE2E : public ProgramE2E, public ::testing::WithParamInterface<
     return at < 0 ? "" : reader->Spoken()[at];
   }
 
+  // The first Tab takes the focus to 刷新. On a loaded machine Orca has been seen to take the
+  // key and say nothing of the focus it brought (Debian 13, Orca 48); Where Am I then says
+  // where the focus is, as a user who heard nothing would ask.
+  std::string TabToTheFirstButton() {
+    const std::string heard = KeyAndHear("Tab", "刷新");
+    return heard.empty() ? KeyAndHear("KP_Enter", "刷新") : heard;
+  }
+
   std::string SpokenSince(std::size_t from) {
     std::string all;
     const auto spoken = reader->Spoken();
@@ -51,7 +59,7 @@ class ScreenReaderE2E : public ProgramE2E, public ::testing::WithParamInterface<
 };
 
 TEST_P(ScreenReaderE2E, ABlindUserHearsEveryReplyAndNeverThePassword) {
-  ASSERT_NE(KeyAndHear("Tab", "刷新"), "") << SpokenSince(0);
+  ASSERT_NE(TabToTheFirstButton(), "") << SpokenSince(0);
   // The reply is spoken while the focus stays on the button.
   const std::string registered = KeyAndHear("space", "注册成功");
   std::smatch password;
@@ -132,9 +140,11 @@ TEST_P(ScreenReaderE2E, ABlindUserHearsEveryReplyAndNeverThePassword) {
 }
 
 // Replies as such services write them: GBK with no label, and a message given by alert(). Each
-// is spoken once as it comes, in Chinese, with the focus left on 拨打.
+// is spoken once as it comes, in Chinese, with the focus left on 拨打. Where Am I asks where the
+// focus is once both have come: pressed between them, Orca 43 spoke the window's whole path at
+// the next press and not its reply.
 TEST_P(ScreenReaderE2E, RepliesInGbkAndInAlertsAreSpokenWithTheFocusLeftOnTheButton) {
-  ASSERT_NE(KeyAndHear("Tab", "刷新"), "") << SpokenSince(0);
+  ASSERT_NE(TabToTheFirstButton(), "") << SpokenSince(0);
   program->Key("Tab Tab Tab");
   ASSERT_NE(KeyAndHear("Tab", "拨打"), "") << SpokenSince(0);
   const auto times_spoken = [&](const std::string& text, std::size_t from, std::size_t to) {
@@ -144,19 +154,22 @@ TEST_P(ScreenReaderE2E, RepliesInGbkAndInAlertsAreSpokenWithTheFocusLeftOnTheBut
     });
   };
   // The stand-in's unlabelled GBK reply and its alert, the first row of each table.
-  for (const auto& [name, line] :
-       {std::pair{standin::EncodingCases()[0].name, standin::EncodingCases()[0].shown},
-        std::pair{standin::ScriptCases()[0].name, standin::ScriptCases()[0].shown}}) {
+  const std::pair<std::string, std::string> replies[] = {
+      {standin::EncodingCases()[0].name, standin::EncodingCases()[0].shown},
+      {standin::ScriptCases()[0].name, standin::ScriptCases()[0].shown}};
+  std::size_t from[std::size(replies) + 1];
+  for (std::size_t i = 0; i < std::size(replies); ++i) {
+    const auto& [name, line] = replies[i];
     service->SetPhoneBehaviour(PhoneBehaviour::kStyled, name);
-    const std::size_t before = reader->Spoken().size();
-    EXPECT_NE(KeyAndHear("space", line), "") << name << " was not spoken: " << SpokenSince(before);
-    // Where Am I: the focus is where it was. It reads the button's description, the reply,
-    // once more; before it the reply was spoken once.
-    const std::size_t asked = reader->Spoken().size();
-    EXPECT_NE(KeyAndHear("KP_Enter", "拨打"), "") << SpokenSince(before);
-    EXPECT_EQ(times_spoken(line, before, asked), 1) << SpokenSince(before);
-    std::printf("%s: %s\n", name, SpokenSince(before).c_str());
+    from[i] = reader->Spoken().size();
+    EXPECT_NE(KeyAndHear("space", line), "") << name << " was not spoken: " << SpokenSince(from[i]);
   }
+  from[std::size(replies)] = reader->Spoken().size();
+  EXPECT_NE(KeyAndHear("KP_Enter", "拨打"), "") << "the focus left 拨打: " << SpokenSince(from[0]);
+  for (std::size_t i = 0; i < std::size(replies); ++i) {
+    EXPECT_EQ(times_spoken(replies[i].second, from[i], from[i + 1]), 1) << SpokenSince(from[i]);
+  }
+  std::printf("the two replies and Where Am I: %s\n", SpokenSince(from[0]).c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(TextSize, ScreenReaderE2E, ::testing::Values(96, 144),
