@@ -5,6 +5,8 @@
 // ImageMagick, and the process tree through /proc. One concern to a file.
 
 #include "file_scan.hpp"
+#include "gnome_session.hpp"
+#include "launched_program.hpp"
 #include "memory_use.hpp"
 #include "private_namespaces.hpp"
 #include "processes.hpp"

@@ -6,10 +6,12 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/socket.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
@@ -49,7 +51,42 @@ void MountOwnXSocketFolder() {
   }
 }
 
+void MountTmpfs(const char* target, const char* mode) {
+  if (mount("tmpfs", target, "tmpfs", MS_NOSUID | MS_NODEV, mode) != 0) {
+    throw std::runtime_error(std::string("cannot mount a folder of the test's own over ") + target +
+                             ": " + std::strerror(errno));
+  }
+}
+
 }  // namespace
+
+void CoverRunAndTmp(const std::vector<std::string>& kept) {
+  std::vector<std::filesystem::path> under_tmp;
+  for (const auto& path : kept) {
+    const auto relative = std::filesystem::weakly_canonical(path).lexically_relative("/tmp");
+    if (!relative.empty() && *relative.begin() != "..") under_tmp.push_back(relative);
+  }
+  // The /tmp beneath stays reachable through this descriptor, for the folders kept.
+  const int old_tmp = open("/tmp", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (old_tmp < 0) throw std::runtime_error(std::string("cannot open /tmp: ") + std::strerror(errno));
+  MountTmpfs("/run", "mode=755");
+  MountTmpfs("/tmp", "mode=1777");
+  for (const auto& relative : under_tmp) {
+    const auto folder = "/tmp" / relative;
+    std::filesystem::create_directories(folder);
+    const std::string beneath = "/proc/self/fd/" + std::to_string(old_tmp) + "/" + relative.string();
+    if (mount(beneath.c_str(), folder.c_str(), nullptr, MS_BIND | MS_REC, nullptr) != 0) {
+      const int error = errno;
+      close(old_tmp);
+      throw std::runtime_error("cannot keep " + folder.string() + " under /tmp: " +
+                               std::strerror(error));
+    }
+  }
+  close(old_tmp);
+  if (mkdir(kXSocketFolder, 01777) != 0 || chmod(kXSocketFolder, 01777) != 0) {
+    throw std::runtime_error(std::string("cannot make ") + kXSocketFolder + ": " + std::strerror(errno));
+  }
+}
 
 void EnterPrivateNamespaces() {
   const uid_t uid = geteuid();

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace veltrane::e2e {
 
 // Where X servers put their socket files, whatever TMPDIR says.
@@ -15,5 +18,12 @@ inline constexpr const char* kXSocketFolder = "/tmp/.X11-unix";
 // An ordinary user gets them through a user namespace that maps the user to itself. Call before
 // any thread starts; throws with the kernel's reason when it refuses.
 void EnterPrivateNamespaces();
+
+// Gives the session of a desktop that the test starts a /run and a /tmp of its own, empty, in
+// this process's mount namespace (entered already): no logind or system bus of the machine's
+// shows through /run, and the X servers it starts count their displays from :0 up in a /tmp
+// where no other run keeps lock files. The folders under /tmp in `kept` (the build tree, this
+// run's folder) stay where they are. Throws with the kernel's reason.
+void CoverRunAndTmp(const std::vector<std::string>& kept);
 
 }  // namespace veltrane::e2e

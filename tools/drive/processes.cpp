@@ -40,6 +40,19 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>
   return pid;
 }
 
+int RunToEnd(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+             const std::string& output_path, std::chrono::milliseconds timeout) {
+  const pid_t pid = Spawn(argv, environment, output_path);
+  int status = 0;
+  const bool ended = PollUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, timeout,
+                               std::chrono::milliseconds(10));
+  if (!ended) {
+    StopProcess(pid);
+    return -1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 std::vector<std::string> EnvironmentWith(const std::map<std::string, std::string>& overrides,
                                          const std::vector<std::string>& removed) {
   std::map<std::string, std::string> all;

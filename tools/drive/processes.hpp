@@ -19,6 +19,10 @@ std::string RunCommand(const std::string& command);
 // cannot be started.
 pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
             const std::string& output_path, int pass_fd = -1);
+// Runs the program to its end, as Spawn starts it; returns its exit status, or -1 if it did not
+// exit normally within the timeout (it is stopped then).
+int RunToEnd(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+             const std::string& output_path, std::chrono::milliseconds timeout);
 // This process's environment with the overrides, less WAYLAND_DISPLAY and the names removed.
 std::vector<std::string> EnvironmentWith(const std::map<std::string, std::string>& overrides,
                                          const std::vector<std::string>& removed = {});

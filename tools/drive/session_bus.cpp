@@ -15,7 +15,8 @@
 
 namespace veltrane::e2e {
 
-SessionBus::SessionBus(const std::string& display)
+SessionBus::SessionBus(const std::string& display,
+                       const std::map<std::string, std::string>& environment)
     : m_runtime_directory(RunPath("runtime-" + std::to_string(std::rand()))) {
   // Services that the bus starts (the accessibility bus among them) take its environment: they
   // keep their sockets in a runtime folder of this bus's own and know the display.
@@ -27,10 +28,15 @@ SessionBus::SessionBus(const std::string& display)
   std::filesystem::create_directories(ServiceDirectory());
   int report[2];
   if (pipe2(report, O_CLOEXEC) != 0) throw std::runtime_error("no pipe for dbus-daemon");
+  // Never the user's own settings: dconf's service would write the test's into them.
+  std::map<std::string, std::string> overrides{
+      {"XDG_RUNTIME_DIR", m_runtime_directory},
+      {"XDG_CONFIG_HOME", m_runtime_directory + "/config"}};
+  if (!display.empty()) overrides["DISPLAY"] = display;
+  for (const auto& [key, value] : environment) overrides[key] = value;
   m_pid = Spawn({"/usr/bin/dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=3"},
-                display.empty()
-                    ? EnvironmentWith({{"XDG_RUNTIME_DIR", m_runtime_directory}}, {"DISPLAY"})
-                    : EnvironmentWith({{"DISPLAY", display}, {"XDG_RUNTIME_DIR", m_runtime_directory}}),
+                EnvironmentWith(overrides, display.empty() ? std::vector<std::string>{"DISPLAY"}
+                                                           : std::vector<std::string>{}),
                 "/dev/null", report[1]);
   close(report[1]);
   m_address = FirstLineFrom(report[0], std::chrono::steady_clock::now() + std::chrono::seconds(20));

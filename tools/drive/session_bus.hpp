@@ -10,10 +10,13 @@ struct _GVariant;
 namespace veltrane::e2e {
 
 // A D-Bus session bus of its own for the X display ("" for a session with none), as a desktop
-// session has, with a runtime folder (XDG_RUNTIME_DIR) of its own; stopped on destruction.
+// session has, with a runtime folder (XDG_RUNTIME_DIR) of its own; stopped on destruction. The
+// services that it starts take its environment: a folder of settings of their own
+// (XDG_CONFIG_HOME, where dconf keeps the desktop's settings), or what `environment` gives.
 class SessionBus {
  public:
-  explicit SessionBus(const std::string& display);
+  explicit SessionBus(const std::string& display,
+                      const std::map<std::string, std::string>& environment = {});
   ~SessionBus();
   SessionBus(const SessionBus&) = delete;
   SessionBus& operator=(const SessionBus&) = delete;

@@ -1,0 +1,306 @@
+#include "gnome_session.hpp"
+
+#include <fcntl.h>
+#include <gio/gio.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include "private_namespaces.hpp"
+#include "processes.hpp"
+#include "socket_file.hpp"
+#include "xsettings_daemon.hpp"
+
+namespace veltrane::e2e {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+using OwnedVariant = std::unique_ptr<GVariant, decltype(&g_variant_unref)>;
+
+// A system bus that anyone may use and that starts nothing, where the system's programs look
+// for it.
+constexpr const char* kSystemBusConfig = R"(<!DOCTYPE busconfig PUBLIC
+ "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>system</type>
+  <listen>unix:path=/run/dbus/system_bus_socket</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow user="*"/>
+    <allow own="*"/>
+    <allow send_destination="*"/>
+    <allow receive_sender="*"/>
+  </policy>
+</busconfig>
+)";
+
+GDBusConnection* Connect(const std::string& address) {
+  GError* error = nullptr;
+  GDBusConnection* connection = g_dbus_connection_new_for_address_sync(
+      address.c_str(),
+      static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                        G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+      nullptr, nullptr, &error);
+  if (connection == nullptr) {
+    const std::string reason = error->message;
+    g_error_free(error);
+    throw std::runtime_error("cannot reach the session bus: " + reason);
+  }
+  return connection;
+}
+
+// A method call; takes a floating `parameters`. Throws with D-Bus's reason.
+OwnedVariant Call(GDBusConnection* connection, const char* name, const char* path,
+                  const char* interface, const char* method, GVariant* parameters,
+                  int timeout_ms = 20000) {
+  GError* error = nullptr;
+  GVariant* reply = g_dbus_connection_call_sync(connection, name, path, interface, method,
+                                                parameters, nullptr, G_DBUS_CALL_FLAGS_NONE,
+                                                timeout_ms, nullptr, &error);
+  if (reply == nullptr) {
+    const std::string reason = error->message;
+    g_error_free(error);
+    throw std::runtime_error(std::string(interface) + "." + method + ": " + reason);
+  }
+  return OwnedVariant(reply, &g_variant_unref);
+}
+
+OwnedVariant CallOnce(const std::string& address, const char* name, const char* path,
+                      const char* interface, const char* method, GVariant* parameters) {
+  std::unique_ptr<GDBusConnection, decltype(&g_object_unref)> connection(nullptr,
+                                                                         &g_object_unref);
+  try {
+    connection.reset(Connect(address));
+  } catch (...) {
+    if (parameters != nullptr) g_variant_unref(g_variant_ref_sink(parameters));
+    throw;
+  }
+  return Call(connection.get(), name, path, interface, method, parameters);
+}
+
+// The lowest-numbered X socket: the public display of Xwayland, the next one being its own.
+std::string FirstXDisplay() {
+  int lowest = -1;
+  for (const auto& entry : std::filesystem::directory_iterator(kXSocketFolder)) {
+    const std::string name = entry.path().filename();
+    if (name.size() < 2 || name[0] != 'X') continue;
+    const int number = std::atoi(name.c_str() + 1);
+    if (lowest < 0 || number < lowest) lowest = number;
+  }
+  return lowest < 0 ? "" : ":" + std::to_string(lowest);
+}
+
+std::string XwaylandAuthority(const std::string& runtime_directory) {
+  for (const auto& entry : std::filesystem::directory_iterator(runtime_directory)) {
+    if (entry.path().filename().string().rfind(".mutter-Xwaylandauth.", 0) == 0) {
+      return entry.path().string();
+    }
+  }
+  return "";
+}
+
+}  // namespace
+
+GnomeSession::GnomeSession(X11Programs x11, const std::vector<std::string>& kept)
+    : m_home(RunPath("gnome-home-" + std::to_string(std::rand()))),
+      m_program_folder(m_home + "/.local/bin"),
+      m_log_path(RunPath("gnome-shell-" + std::to_string(std::rand()) + ".log")),
+      m_wayland_socket("wayland-gnome-" + std::to_string(getpid())) {
+  std::vector<std::string> all_kept = kept;
+  all_kept.push_back(RunDirectory());
+  CoverRunAndTmp(all_kept);
+  for (const char* folder : {"/.config", "/.local/share/applications", "/.local/bin", "/.cache",
+                             "/.local/state"}) {
+    std::filesystem::create_directories(m_home + folder);
+  }
+  // Programs the desktop starts, and what they leave behind when their parent goes, stay
+  // this process's to stop.
+  prctl(PR_SET_CHILD_SUBREAPER, 1);
+  StartSystemBus();
+  auto bus_environment = Environment();
+  for (const char* name : {"DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", "WAYLAND_DISPLAY",
+                           "DISPLAY"}) {
+    bus_environment.erase(name);
+  }
+  m_bus = std::make_unique<SessionBus>("", bus_environment);
+  // A window that fades and zooms in would be photographed half drawn.
+  Set("org.gnome.desktop.interface", "enable-animations", "false");
+  // Nor may a banner (the shell's warning to root, say) lie over it.
+  Set("org.gnome.desktop.notifications", "show-banners", "false");
+  StartShell(x11);
+}
+
+GnomeSession::~GnomeSession() {
+  m_remote.reset();
+  StopProcess(m_xsettings);
+  StopProcess(m_shell);
+  m_bus.reset();
+  StopProcess(m_system_bus);
+}
+
+std::map<std::string, std::string> GnomeSession::Environment() const {
+  std::map<std::string, std::string> environment{
+      {"HOME", m_home},
+      {"XDG_CONFIG_HOME", m_home + "/.config"},
+      {"XDG_DATA_HOME", m_home + "/.local/share"},
+      {"XDG_CACHE_HOME", m_home + "/.cache"},
+      {"XDG_STATE_HOME", m_home + "/.local/state"},
+      {"XDG_CURRENT_DESKTOP", "GNOME"},
+      {"XDG_SESSION_DESKTOP", "gnome"},
+      {"DESKTOP_SESSION", "gnome"},
+      {"XDG_SESSION_TYPE", "wayland"},
+      {"WAYLAND_DISPLAY", m_wayland_socket},
+      {"PATH", m_program_folder + ":/usr/local/bin:/usr/bin:/bin"}};
+  if (m_bus) environment.merge(m_bus->Environment());
+  if (!m_display.empty()) {
+    environment["DISPLAY"] = m_display;
+    environment["XAUTHORITY"] = m_xauthority;
+  }
+  return environment;
+}
+
+std::string GnomeSession::Log() const { return ReadWholeFile(m_log_path); }
+
+void GnomeSession::StartSystemBus() {
+  std::filesystem::create_directories("/run/dbus");
+  const std::string config = RunPath("system-bus-" + std::to_string(std::rand()) + ".conf");
+  std::ofstream(config) << kSystemBusConfig;
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) throw std::runtime_error("no pipe for the system bus");
+  m_system_bus = Spawn({"/usr/bin/dbus-daemon", "--config-file=" + config, "--nofork",
+                        "--nopidfile", "--print-address=3"},
+                       EnvironmentWith({}, {"DISPLAY"}), RunPath("system-bus.log"), report[1]);
+  close(report[1]);
+  const std::string address = FirstLineFrom(report[0], std::chrono::steady_clock::now() + 20s);
+  close(report[0]);
+  if (address.empty()) {
+    throw std::runtime_error("the system bus did not start: " +
+                             ReadWholeFile(RunPath("system-bus.log")));
+  }
+}
+
+void GnomeSession::StartShell(X11Programs x11) {
+  std::vector<std::string> argv{"/usr/bin/gnome-shell", "--headless", "--wayland",
+                                "--virtual-monitor", "1280x800",
+                                "--wayland-display=" + m_wayland_socket, "--unsafe-mode"};
+  if (x11 == X11Programs::kNone) argv.push_back("--no-x11");
+  m_shell = Spawn(argv, EnvironmentWith(Environment(), {"DISPLAY", "XAUTHORITY"}), m_log_path);
+
+  std::string failure;
+  const bool up = PollUntil(
+      [&] {
+        if (ProcessGone(m_shell)) return true;
+        try {
+          return Eval("Main.overview.hide(); Main.layoutManager._startingUp === false") == "true";
+        } catch (const std::runtime_error& error) {
+          failure = error.what();
+          return false;
+        }
+      },
+      60s, 100ms);
+  if (!up || ProcessGone(m_shell)) {
+    throw std::runtime_error("GNOME Shell did not come up (" + failure + "): " + Log());
+  }
+  if (!PollUntil([this] { return Eval("Main.overview.visible") == "false"; }, 20s)) {
+    throw std::runtime_error("the shell's overview stayed open");
+  }
+  if (x11 == X11Programs::kNone) return;
+  const bool x_up = PollUntil(
+      [this] {
+        m_display = FirstXDisplay();
+        m_xauthority = XwaylandAuthority(m_bus->runtime_directory());
+        return !m_display.empty() && !m_xauthority.empty() &&
+               ServerOfSocketFile(std::string(kXSocketFolder) + "/X" + m_display.substr(1)) != -1;
+      },
+      30s, 100ms);
+  if (!x_up) throw std::runtime_error("Xwayland never took clients: " + Log());
+  // This process's own X clients (the XSETTINGS reader) need the key too.
+  setenv("XAUTHORITY", m_xauthority.c_str(), 1);
+}
+
+std::string GnomeSession::Eval(const std::string& script) const {
+  const OwnedVariant reply =
+      CallOnce(m_bus->address(), "org.gnome.Shell", "/org/gnome/Shell", "org.gnome.Shell", "Eval",
+               g_variant_new("(s)", script.c_str()));
+  gboolean ok = FALSE;
+  const char* result = nullptr;
+  g_variant_get(reply.get(), "(b&s)", &ok, &result);
+  if (!ok) throw std::runtime_error("the shell's script failed: " + std::string(result));
+  return result;
+}
+
+Screenshot GnomeSession::Shoot(const std::string& name) const {
+  const std::string path = RunPath("gnome-" + name + "-" + std::to_string(std::rand()) + ".png");
+  const OwnedVariant reply = CallOnce(
+      m_bus->address(), "org.gnome.Shell.Screenshot", "/org/gnome/Shell/Screenshot",
+      "org.gnome.Shell.Screenshot", "Screenshot", g_variant_new("(bbs)", FALSE, FALSE, path.c_str()));
+  gboolean ok = FALSE;
+  const char* written = nullptr;
+  g_variant_get(reply.get(), "(b&s)", &ok, &written);
+  if (!ok) throw std::runtime_error("the shell took no screenshot");
+  // Left in the run's folder, to be looked at while the test runs.
+  return Screenshot(written);
+}
+
+void GnomeSession::Set(const std::string& schema, const std::string& key,
+                       const std::string& value) const {
+  const std::string log = RunPath("gsettings.log");
+  if (RunToEnd({"/usr/bin/gsettings", "set", schema, key, value}, EnvironmentWith(Environment()),
+               log, 20s) != 0) {
+    throw std::runtime_error("gsettings set " + schema + " " + key + " " + value + ": " +
+                             ReadWholeFile(log));
+  }
+}
+
+void GnomeSession::StartXSettings() {
+  if (m_display.empty()) throw std::logic_error("no X display in this session");
+  auto environment = Environment();
+  environment["GDK_BACKEND"] = "x11";
+  m_xsettings = Spawn({"/usr/libexec/gsd-xsettings"}, EnvironmentWith(environment),
+                      RunPath("gsd-xsettings.log"));
+  if (!PollUntil([this] { return PublishedXftDpi(m_display).has_value(); }, 30s, 100ms)) {
+    throw std::runtime_error("gsd-xsettings published nothing: " +
+                             ReadWholeFile(RunPath("gsd-xsettings.log")));
+  }
+}
+
+void GnomeSession::StartRemoteDesktop() {
+  m_remote = decltype(m_remote)(Connect(m_bus->address()), &g_object_unref);
+  const OwnedVariant session =
+      Call(m_remote.get(), "org.gnome.Mutter.RemoteDesktop", "/org/gnome/Mutter/RemoteDesktop",
+           "org.gnome.Mutter.RemoteDesktop", "CreateSession", nullptr);
+  const char* path = nullptr;
+  g_variant_get(session.get(), "(&o)", &path);
+  m_remote_session = path;
+  Call(m_remote.get(), "org.gnome.Mutter.RemoteDesktop", m_remote_session.c_str(),
+       "org.gnome.Mutter.RemoteDesktop.Session", "Start", nullptr);
+}
+
+void GnomeSession::PressKey(unsigned keysym, bool with_shift) {
+  if (!m_remote) StartRemoteDesktop();
+  const auto send = [this](unsigned sym, bool down) {
+    Call(m_remote.get(), "org.gnome.Mutter.RemoteDesktop", m_remote_session.c_str(),
+         "org.gnome.Mutter.RemoteDesktop.Session", "NotifyKeyboardKeysym",
+         g_variant_new("(ub)", sym, down ? TRUE : FALSE));
+  };
+  constexpr unsigned kShift = 0xffe1;
+  if (with_shift) send(kShift, true);
+  send(keysym, true);
+  send(keysym, false);
+  if (with_shift) send(kShift, false);
+}
+
+void GnomeSession::Type(const std::string& text) {
+  // Latin-1 keysyms are the characters themselves.
+  for (const char c : text) PressKey(static_cast<unsigned char>(c));
+}
+
+}  // namespace veltrane::e2e
