@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +18,7 @@
 #include <regex>
 
 #include "accessibility_client.hpp"
+#include "support/query_decoder.hpp"
 #include "desktop_driver.hpp"
 #include "gnome_session.hpp"
 #include "launched_program.hpp"
@@ -130,6 +133,11 @@ class GnomeSessionE2E : public ::testing::Test {
     program.emplace(executable, 30s);
     ASSERT_TRUE(at->WaitForApplication(program->pid(), 30s)) << "the program never registered";
     ASSERT_TRUE(service->WaitForRequest("/announce", 20s));
+    // Keys go where the shell has put the focus: the new window, once it is shown.
+    const std::string focus_pid = "(global.display.focus_window ? global.display.focus_window.get_pid() : 0)";
+    ASSERT_TRUE(PollUntil(
+        [&] { return session->Eval(focus_pid) == std::to_string(program->pid()); }, 20s, 50ms))
+        << "the window never had the focus";
   }
 
   // Waits until AT-SPI gives the client area the size of the text size.
@@ -247,6 +255,206 @@ INSTANTIATE_TEST_SUITE_P(
         LargeTextCase{"Xwayland150To100", X11Programs::kXwayland, Start::kGioOnXwayland, 1.5,
                       1.0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Every caption reads against what lies behind it, the window dark or light: the captions in
+// the desktop's colours (the fields' and the buttons') to WCAG's 4.5:1 for text. The two lines
+// under the strip keep their own pink and red, which have 2.7:1 and 3.7:1 on the light window:
+// they must not lose more.
+void ExpectEveryCaptionReadable(const Screenshot& shot, const TextSizeLayout& layout, Box origin,
+                                const char* when) {
+  for (const char* name : {"Label1", "Label2", "Label3", "Label4", "Command1", "Command2",
+                           "Command3", "Label5", "Label6"}) {
+    const bool own_colour = std::string(name) == "Label5" || std::string(name) == "Label6";
+    Rgb background{};
+    const double contrast =
+        InkContrast(shot, OnScreen(layout.Named(name).box, 1, origin), &background);
+    EXPECT_GE(contrast, own_colour ? 2.5 : 4.5)
+        << name << " " << when << ": its ink has " << contrast << ":1 against its background ("
+        << background.red << ", " << background.green << ", " << background.blue << ")";
+  }
+}
+
+class GnomeDarkStyleE2E : public GnomeSessionE2E, public ::testing::WithParamInterface<Start> {};
+
+// Dark Style (color-scheme prefer-dark) before the start, then back to the default while the
+// program runs. GTK follows it from 4.20 on; before, the window stays as it is, and either way
+// every caption must stay readable.
+TEST_P(GnomeDarkStyleE2E, EveryCaptionStaysReadableInDarkStyleAndBack) {
+#ifndef VELTRANE_GTK_READS_GSETTINGS_ON_WAYLAND
+  if (GetParam() == Start::kShellNativeWayland) {
+    GTEST_SKIP() << "GTK 4.21 and later read the desktop's settings on Wayland from the settings "
+                    "portal only, which this session has not";
+  }
+#endif
+  StartSession(X11Programs::kXwayland, 1.0);
+  session->Set("org.gnome.desktop.interface", "color-scheme", "'prefer-dark'");
+  if (GetParam() == Start::kGioOnXwayland) session->StartXSettings();
+  Launch(GetParam());
+  const TextSizeLayout normal(96);
+  ASSERT_TRUE(ClientAreaComesTo(normal));
+  {
+    const auto [shot, origin] = ShootWindow(normal, "dark");
+    ExpectEveryCaptionReadable(shot, normal, origin, "in Dark Style");
+    ExpectStripBand(shot, normal, 1, origin);
+    const Rgb behind = shot.At(origin.x + 4, origin.y + 4);
+    std::printf("in Dark Style the window's background is (%d, %d, %d)\n", behind.red,
+                behind.green, behind.blue);
+  }
+  // The text size changes after the style, through the same settings: once the window has the
+  // new size, it has had the style too.
+  session->Set("org.gnome.desktop.interface", "color-scheme", "'default'");
+  session->Set("org.gnome.desktop.interface", "text-scaling-factor", "1.25");
+  const TextSizeLayout large(DpiOf(1.25));
+  ASSERT_TRUE(ClientAreaComesTo(large));
+  const auto [shot, origin] = ShootWindow(large, "light-again");
+  ExpectEveryCaptionReadable(shot, large, origin, "back in the default style");
+  ExpectStripBand(shot, large, 1, origin);
+}
+
+INSTANTIATE_TEST_SUITE_P(GnomeShell, GnomeDarkStyleE2E,
+                         ::testing::Values(Start::kShellNativeWayland, Start::kGioOnXwayland),
+                         [](const auto& info) {
+                           return info.param == Start::kShellNativeWayland ? "Wayland"
+                                                                           : "Xwayland";
+                         });
+
+// The keys a blind user presses, typed through the shell into the program drawn on Wayland,
+// with Orca running in the session (on Xwayland, as Orca 43 needs): each reply is spoken with
+// the focus left on its button, and the password never.
+TEST_F(GnomeSessionE2E, OrcaSpeaksEachReplyOfKeysTypedOnWaylandAndNeverThePassword) {
+  StartSession(X11Programs::kXwayland, 1.0, standin::Announcement::kWelcomeLine);
+  reader = std::make_unique<ScreenReader>(session->display(), session->bus(),
+                                          VELTRANE_ORCA_LAUNCHER);
+  Launch(Start::kShellNativeWayland);
+  const auto key_and_hear = [&](unsigned keysym, const std::string& text) {
+    const std::size_t from = reader->Spoken().size();
+    session->PressKey(keysym);
+    const int at = reader->WaitToSpeak(text, 20s, from);
+    return at < 0 ? std::string() : reader->Spoken()[at];
+  };
+  const auto spoken_since = [&](std::size_t from) {
+    std::string all;
+    const auto spoken = reader->Spoken();
+    for (std::size_t i = from; i < spoken.size(); ++i) all += "'" + spoken[i] + "' ";
+    return all;
+  };
+  const auto focused = [&] {
+    for (const auto& node : at->Tree(program->pid())) {
+      if (node.focused) return node.name;
+    }
+    return std::string();
+  };
+
+  ASSERT_NE(key_and_hear(kTab, "刷新"), "") << spoken_since(0);
+  const std::string registered = key_and_hear(kSpace, "注册成功");
+  std::smatch password;
+  ASSERT_TRUE(std::regex_search(registered, password, std::regex("密码：([0-9]+)")))
+      << spoken_since(0);
+  EXPECT_EQ(focused(), "刷新") << "the reply took the focus";
+
+  session->PressKey(kTab);
+  session->Type("13900000001");
+  session->PressKey(kTab);
+  session->Type("13800000002");
+  ASSERT_NE(key_and_hear(kTab, "注册密码"), "") << spoken_since(0);
+  const std::size_t typing = reader->Spoken().size();
+  session->Type(password[1]);
+  ASSERT_NE(key_and_hear(kTab, "拨打"), "") << spoken_since(typing);
+  EXPECT_NE(key_and_hear(kSpace, "正在回拨 13900000001 和 13800000002"), "")
+      << "the call's answer was not spoken: " << spoken_since(typing);
+  EXPECT_EQ(focused(), "拨打") << "the reply took the focus";
+  // From the typing on, neither the password nor a digit of it as the echo of a key.
+  const auto spoken = reader->Spoken();
+  for (std::size_t i = typing; i < spoken.size(); ++i) {
+    const std::string& line = spoken[i];
+    EXPECT_EQ(line.find(password[1]), std::string::npos) << "spoken: '" << line << "'";
+    const auto first = line.find_first_not_of(' ');
+    const bool one_digit = first != std::string::npos && first == line.find_last_not_of(' ') &&
+                           std::isdigit(static_cast<unsigned char>(line[first]));
+    EXPECT_FALSE(one_digit && password[1].str().find(line[first]) != std::string::npos)
+        << "a digit of the password was spoken: '" << line << "'";
+  }
+  std::printf("from the password on: %s\n", spoken_since(typing).c_str());
+}
+
+// The link, clicked, opens the session's default browser for http: a desktop entry of the
+// test's own, chosen as GNOME Settings' Default Applications chooses one, which records what
+// it was given.
+TEST_F(GnomeSessionE2E, TheCommunityLinkOpensTheSessionsDefaultBrowser) {
+  StartSession(X11Programs::kNone, 1.0);
+  const std::string log = RunPath("default-browser.log");
+  std::ofstream(session->ApplicationsFolder() + "/veltrane-test-browser.desktop")
+      << "[Desktop Entry]\nType=Application\nName=Test Browser\n"
+      << "Exec=/usr/bin/env VELTRANE_TEST_BROWSER_LOG=" << log << " " << VELTRANE_RECORD_BROWSER
+      << " %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;text/html;\n";
+  std::ofstream(session->home() + "/.config/mimeapps.list")
+      << "[Default Applications]\nx-scheme-handler/http=veltrane-test-browser.desktop\n"
+      << "x-scheme-handler/https=veltrane-test-browser.desktop\n";
+  Launch(Start::kShellNativeWayland);
+  const TextSizeLayout layout(96);
+  ASSERT_TRUE(ClientAreaComesTo(layout));
+  const auto [shot, origin] = ShootWindow(layout, "before-the-link");
+  const Box link = OnScreen(layout.Named("Label6").box, 1, origin);
+  session->Click(link.x + link.width / 2, link.y + link.height / 2);
+  ASSERT_TRUE(PollUntil([&] { return !ReadWholeFile(log).empty(); }, 20s, 100ms))
+      << "no browser was started";
+  const std::string started = ReadWholeFile(log);
+  EXPECT_EQ(started.substr(0, started.find("\tGSK_RENDERER")),
+            "1\thttp://127.0.0.1:" + std::to_string(VELTRANE_TEST_PORT) + "/")
+      << "the browser was given: " << started;
+}
+
+// With GNOME's proxy settings (manual, no host left out), every request of the program goes
+// through the proxy, and the call arrives whole. The service's host resolves nowhere, so only
+// the proxy can bring a request to it.
+TEST_F(GnomeSessionE2E, TheDesktopsProxySettingsCarryTheCallWhole) {
+  StartSession(X11Programs::kNone, 1.0, standin::Announcement::kWelcomeLine);
+  standin::RecordingProxy proxy(VELTRANE_TEST_PORT);
+  proxy.Start();
+  session->Set("org.gnome.system.proxy.http", "host", "'127.0.0.1'");
+  session->Set("org.gnome.system.proxy.http", "port", std::to_string(proxy.port()));
+  session->Set("org.gnome.system.proxy", "ignore-hosts", "@as []");
+  session->Set("org.gnome.system.proxy", "mode", "'manual'");
+  Launch(Start::kShellNativeWayland, VELTRANE_UNRESOLVED);
+
+  session->PressKey(kTab);
+  session->PressKey(kSpace);
+  ASSERT_TRUE(service->WaitForRequest("/phone/?op=reg", 20s)) << "the registration never came";
+  std::string account;
+  ASSERT_TRUE(PollUntil(
+      [&] { return !(account = at->TextOf(program->pid(), "text", "号码：")).empty(); }, 10s));
+  const std::string password = service->PasswordOf(account);
+  ASSERT_FALSE(password.empty()) << "no account " << account;
+  session->PressKey(kTab);
+  session->Type("13900000001");
+  session->PressKey(kTab);
+  session->Type("13800000002");
+  session->PressKey(kTab);
+  session->Type(password);
+  session->PressKey(kTab);
+  session->PressKey(kSpace);
+  standin::RecordedRequest call;
+  ASSERT_TRUE(service->WaitForRequest("/phone/?op=call", 20s, &call)) << "the call never came";
+
+  const std::string host = "http://veltrane-service.invalid:" + std::to_string(VELTRANE_TEST_PORT);
+  const auto through_proxy = proxy.Addresses();
+  EXPECT_NE(std::find(through_proxy.begin(), through_proxy.end(), host + call.target),
+            through_proxy.end())
+      << "the call did not come through the proxy as it was sent";
+  std::string path;
+  testing::QueryParameters parameters;
+  ASSERT_TRUE(testing::DecodeQuery(call.target, &path, &parameters)) << "a malformed escape";
+  const testing::QueryParameters expected{{"op", "call"},
+                                          {"userid", account},
+                                          {"password", password},
+                                          {"master", "13900000001"},
+                                          {"target", "13800000002"}};
+  EXPECT_EQ(parameters, expected) << "the call did not arrive whole";
+  // The start page came the same way.
+  EXPECT_NE(std::find(through_proxy.begin(), through_proxy.end(),
+                      "http://127.0.0.1:" + std::to_string(VELTRANE_TEST_PORT) + "/announce"),
+            through_proxy.end());
+}
 
 }  // namespace
 }  // namespace veltrane::e2e

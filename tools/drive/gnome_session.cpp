@@ -282,20 +282,61 @@ void GnomeSession::StartRemoteDesktop() {
   m_remote_session = path;
   Call(m_remote.get(), "org.gnome.Mutter.RemoteDesktop", m_remote_session.c_str(),
        "org.gnome.Mutter.RemoteDesktop.Session", "Start", nullptr);
+  // The session's keyboard is made at its first key, which it may drop meanwhile: Shift is
+  // held until the shell sees it held.
+  const auto shift = [this](bool down) {
+    Call(m_remote.get(), "org.gnome.Mutter.RemoteDesktop", m_remote_session.c_str(),
+         "org.gnome.Mutter.RemoteDesktop.Session", "NotifyKeyboardKeysym",
+         g_variant_new("(ub)", 0xffe1u, down ? TRUE : FALSE));
+  };
+  const bool held = PollUntil(
+      [&] {
+        shift(true);
+        if (Eval("global.get_pointer()[2] & 1") == "1") return true;
+        shift(false);
+        return false;
+      },
+      10s, 100ms);
+  shift(false);
+  if (!held) throw std::runtime_error("the remote desktop's keyboard never reached the shell");
+}
+
+void GnomeSession::CallRemoteDesktop(const char* method, GVariant* parameters) {
+  if (!m_remote) StartRemoteDesktop();
+  Call(m_remote.get(), "org.gnome.Mutter.RemoteDesktop", m_remote_session.c_str(),
+       "org.gnome.Mutter.RemoteDesktop.Session", method, parameters);
 }
 
 void GnomeSession::PressKey(unsigned keysym, bool with_shift) {
-  if (!m_remote) StartRemoteDesktop();
   const auto send = [this](unsigned sym, bool down) {
-    Call(m_remote.get(), "org.gnome.Mutter.RemoteDesktop", m_remote_session.c_str(),
-         "org.gnome.Mutter.RemoteDesktop.Session", "NotifyKeyboardKeysym",
-         g_variant_new("(ub)", sym, down ? TRUE : FALSE));
+    CallRemoteDesktop("NotifyKeyboardKeysym", g_variant_new("(ub)", sym, down ? TRUE : FALSE));
   };
   constexpr unsigned kShift = 0xffe1;
   if (with_shift) send(kShift, true);
   send(keysym, true);
   send(keysym, false);
   if (with_shift) send(kShift, false);
+}
+
+void GnomeSession::Click(int x, int y) {
+  // Only relative motion needs no screen cast stream; the shell says where the pointer is, and
+  // the moves are repeated until it is there, whatever acceleration does to them.
+  const bool there = PollUntil(
+      [&] {
+        const std::string at = Eval("global.get_pointer().slice(0, 2).join(',')");  // "\"x,y\""
+        const int px = std::atoi(at.c_str() + 1);
+        const int py = std::atoi(at.c_str() + at.find(',') + 1);
+        if (px == x && py == y) return true;
+        CallRemoteDesktop("NotifyPointerMotionRelative",
+                          g_variant_new("(dd)", static_cast<double>(x - px),
+                                        static_cast<double>(y - py)));
+        return false;
+      },
+      10s, 20ms);
+  if (!there) throw std::runtime_error("the pointer never came to the point");
+  constexpr int kLeftButton = 0x110;  // BTN_LEFT
+  CallRemoteDesktop("NotifyPointerButton", g_variant_new("(ib)", kLeftButton, TRUE));
+  CallRemoteDesktop("NotifyPointerButton", g_variant_new("(ib)", kLeftButton, FALSE));
 }
 
 void GnomeSession::Type(const std::string& text) {

@@ -11,6 +11,7 @@
 #include "session_bus.hpp"
 
 struct _GDBusConnection;
+struct _GVariant;
 
 namespace veltrane::e2e {
 
@@ -61,11 +62,15 @@ class GnomeSession {
   void PressKey(unsigned keysym, bool with_shift = false);
   // Printable ASCII, typed key by key.
   void Type(const std::string& text);
+  // The pointer moved to the point of the monitor and its first button clicked there, through
+  // the same API. Throws if the pointer cannot be brought there.
+  void Click(int x, int y);
 
  private:
   void StartSystemBus();
   void StartShell(X11Programs x11);
   void StartRemoteDesktop();
+  void CallRemoteDesktop(const char* method, _GVariant* parameters);
 
   std::string m_home;
   std::string m_program_folder;
