@@ -140,22 +140,8 @@ class GnomeSessionE2E : public ::testing::Test {
         << "the window never had the focus";
   }
 
-  // Waits until AT-SPI gives the client area the size of the text size.
   ::testing::AssertionResult ClientAreaComesTo(const TextSizeLayout& layout) {
-    std::optional<Box> area;
-    if (PollUntil(
-            [&] {
-              area = ClientAreaBox(at->Tree(program->pid()));
-              return area && area->width == layout.client.width &&
-                     area->height == layout.client.height;
-            },
-            15s, 100ms)) {
-      return ::testing::AssertionSuccess();
-    }
-    return ::testing::AssertionFailure()
-           << "the client area is "
-           << (area ? std::to_string(area->width) + " × " + std::to_string(area->height) : "none")
-           << "; wanted " << layout.client.width << " × " << layout.client.height;
+    return e2e::ClientAreaComesTo(*at, program->pid(), layout);
   }
 
   // The shell's screenshot once the window shows the test pattern, and the client area's place

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "accessibility_client.hpp"
+#include "processes.hpp"
 #include "screenshot.hpp"
 #include "support/twips_at.hpp"
 
@@ -103,6 +104,25 @@ inline std::optional<Box> ClientAreaBox(const std::vector<AccessibleNode>& tree)
     }
   }
   return std::nullopt;
+}
+
+// Waits until AT-SPI gives the program's client area the size of the layout.
+inline ::testing::AssertionResult ClientAreaComesTo(const AccessibilityClient& at, pid_t pid,
+                                                    const TextSizeLayout& layout) {
+  std::optional<Box> area;
+  if (PollUntil(
+          [&] {
+            area = ClientAreaBox(at.Tree(pid));
+            return area && area->width == layout.client.width &&
+                   area->height == layout.client.height;
+          },
+          std::chrono::seconds(15), std::chrono::milliseconds(100))) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure()
+         << "the client area is "
+         << (area ? std::to_string(area->width) + " × " + std::to_string(area->height) : "none")
+         << "; wanted " << layout.client.width << " × " << layout.client.height;
 }
 
 // Each control where the table puts it, through AT-SPI. A toolkit may give a box's content, its

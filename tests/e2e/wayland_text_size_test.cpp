@@ -94,22 +94,8 @@ class WaylandTextSizeE2E : public ::testing::TestWithParam<WaylandCase> {
     std::filesystem::rename(folder + "/keyfile.new", folder + "/keyfile");
   }
 
-  // Waits until AT-SPI gives the client area the size of the text size.
   ::testing::AssertionResult ClientAreaComesTo(const TextSizeLayout& layout) {
-    std::optional<Box> area;
-    if (PollUntil(
-            [&] {
-              area = ClientAreaBox(at.Tree(program->pid()));
-              return area && area->width == layout.client.width &&
-                     area->height == layout.client.height;
-            },
-            10s, 100ms)) {
-      return ::testing::AssertionSuccess();
-    }
-    return ::testing::AssertionFailure()
-           << "the client area is "
-           << (area ? std::to_string(area->width) + " × " + std::to_string(area->height) : "none")
-           << "; wanted " << layout.client.width << " × " << layout.client.height;
+    return e2e::ClientAreaComesTo(at, program->pid(), layout);
   }
 
   std::string config_home = RunPath("config-" + std::to_string(std::rand()));
