@@ -22,6 +22,7 @@
 #include "desktop_driver.hpp"
 #include "gnome_session.hpp"
 #include "launched_program.hpp"
+#include "locale_environment.hpp"
 #include "recording_proxy.hpp"
 #include "screen_reader.hpp"
 #include "standin_service.hpp"
@@ -89,8 +90,10 @@ class GnomeSessionE2E : public ::testing::Test {
   // The session, the stand-in and the accessibility client, in that order: the session covers
   // /tmp before anything runs, and the client takes the session's bus.
   void StartSession(X11Programs x11, double text_scaling = 1.0,
-                    standin::Announcement announcement = standin::Announcement::kStripFixture) {
-    session.emplace(x11, std::vector<std::string>{VELTRANE_SOURCE_DIR, VELTRANE_BINARY_DIR});
+                    standin::Announcement announcement = standin::Announcement::kStripFixture,
+                    const std::string& locale = "C.UTF-8") {
+    session.emplace(x11, std::vector<std::string>{VELTRANE_SOURCE_DIR, VELTRANE_BINARY_DIR},
+                    LocaleEnvironment(locale));
     session->Set("org.gnome.desktop.interface", "text-scaling-factor", std::to_string(text_scaling));
     at.emplace(session->bus().address(), session->display());
     service = std::make_unique<standin::StandInService>(standin::Options{.announcement = announcement});
@@ -190,6 +193,7 @@ struct LargeTextCase {
   Start start;
   double factor;      // at the start
   double changed_to;  // while it runs
+  const char* locale = "C.UTF-8";  // the login's
 };
 
 void PrintTo(const LargeTextCase& c, std::ostream* out) { *out << c.name; }
@@ -206,7 +210,8 @@ TEST_P(GnomeLargeTextE2E, StartsFromItsEntryAndFollowsLargeTextLive) {
                     "portal only, which this session has not";
   }
 #endif
-  StartSession(GetParam().session_x11, GetParam().factor);
+  StartSession(GetParam().session_x11, GetParam().factor, standin::Announcement::kStripFixture,
+               GetParam().locale);
   if (GetParam().start == Start::kGioOnXwayland) {
     session->StartXSettings();
     ASSERT_TRUE(PollUntil(
@@ -234,10 +239,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LargeTextCase{"WaylandBesideXwayland125To150", X11Programs::kXwayland,
                       Start::kShellNativeWayland, 1.25, 1.5},
+        LargeTextCase{"WaylandBesideXwayland125To150_zhCN", X11Programs::kXwayland,
+                      Start::kShellNativeWayland, 1.25, 1.5, "zh_CN.UTF-8"},
         LargeTextCase{"WaylandOnly150To100", X11Programs::kNone, Start::kShellNativeWayland, 1.5,
                       1.0},
         LargeTextCase{"Xwayland125To150", X11Programs::kXwayland, Start::kGioOnXwayland, 1.25,
                       1.5},
+        LargeTextCase{"Xwayland125To150_zhCN", X11Programs::kXwayland, Start::kGioOnXwayland,
+                      1.25, 1.5, "zh_CN.UTF-8"},
         LargeTextCase{"Xwayland150To100", X11Programs::kXwayland, Start::kGioOnXwayland, 1.5,
                       1.0}),
     [](const auto& info) { return std::string(info.param.name); });

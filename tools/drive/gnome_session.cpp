@@ -109,8 +109,10 @@ std::string XwaylandAuthority(const std::string& runtime_directory) {
 
 }  // namespace
 
-GnomeSession::GnomeSession(X11Programs x11, const std::vector<std::string>& kept)
-    : m_home(RunPath("gnome-home-" + std::to_string(std::rand()))),
+GnomeSession::GnomeSession(X11Programs x11, const std::vector<std::string>& kept,
+                           const std::map<std::string, std::string>& environment)
+    : m_login_environment(environment),
+      m_home(RunPath("gnome-home-" + std::to_string(std::rand()))),
       m_program_folder(m_home + "/.local/bin"),
       m_log_path(RunPath("gnome-shell-" + std::to_string(std::rand()) + ".log")),
       m_wayland_socket("wayland-gnome-" + std::to_string(getpid())) {
@@ -159,6 +161,7 @@ std::map<std::string, std::string> GnomeSession::Environment() const {
       {"XDG_SESSION_TYPE", "wayland"},
       {"WAYLAND_DISPLAY", m_wayland_socket},
       {"PATH", m_program_folder + ":/usr/local/bin:/usr/bin:/bin"}};
+  for (const auto& [key, value] : m_login_environment) environment[key] = value;
   if (m_bus) environment.merge(m_bus->Environment());
   if (!m_display.empty()) {
     environment["DISPLAY"] = m_display;

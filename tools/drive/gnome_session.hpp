@@ -27,8 +27,10 @@ class GnomeSession {
  public:
   // Needs the process's own namespaces (EnterPrivateNamespaces) and no thread yet: covers /run
   // and /tmp, keeping the folders in `kept`. Returns once the shell answers with its overview
-  // hidden, and Xwayland takes clients; throws with the shell's log if not.
-  GnomeSession(X11Programs x11, const std::vector<std::string>& kept);
+  // hidden, and Xwayland takes clients; throws with the shell's log if not. `environment` is
+  // the login's own (its locale, say), which the shell and every program of the session have.
+  GnomeSession(X11Programs x11, const std::vector<std::string>& kept,
+               const std::map<std::string, std::string>& environment = {});
   ~GnomeSession();
   GnomeSession(const GnomeSession&) = delete;
   GnomeSession& operator=(const GnomeSession&) = delete;
@@ -72,6 +74,7 @@ class GnomeSession {
   void StartRemoteDesktop();
   void CallRemoteDesktop(const char* method, _GVariant* parameters);
 
+  std::map<std::string, std::string> m_login_environment;
   std::string m_home;
   std::string m_program_folder;
   std::string m_log_path;
