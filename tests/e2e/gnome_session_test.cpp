@@ -141,6 +141,17 @@ class GnomeSessionE2E : public ::testing::Test {
     ASSERT_TRUE(PollUntil(
         [&] { return session->Eval(focus_pid) == std::to_string(program->pid()); }, 20s, 50ms))
         << "the window never had the focus";
+    // and once the program has it too: a key that comes before is lost.
+    ASSERT_TRUE(PollUntil([&] { return !FocusedName().empty(); }, 20s, 50ms))
+        << "the program never took the keyboard";
+  }
+
+  // The control that has the keyboard, through AT-SPI; "" while the window has it not.
+  std::string FocusedName() {
+    for (const auto& node : at->Tree(program->pid())) {
+      if (node.focused) return node.name;
+    }
+    return "";
   }
 
   ::testing::AssertionResult ClientAreaComesTo(const TextSizeLayout& layout) {
@@ -333,14 +344,19 @@ TEST_F(GnomeSessionE2E, OrcaSpeaksEachReplyOfKeysTypedOnWaylandAndNeverThePasswo
     for (std::size_t i = from; i < spoken.size(); ++i) all += "'" + spoken[i] + "' ";
     return all;
   };
-  const auto focused = [&] {
-    for (const auto& node : at->Tree(program->pid())) {
-      if (node.focused) return node.name;
-    }
-    return std::string();
-  };
+  const auto focused = [&] { return FocusedName(); };
 
-  ASSERT_NE(key_and_hear(kTab, "刷新"), "") << spoken_since(0);
+  // With Orca running, GNOME Shell 43 has been seen to drop the first key typed into a newly
+  // shown Wayland window (4 runs in 10): GTK never gets it and the focus stays where it was, and
+  // only then does Orca announce the window. A user presses again; so does the test, only while
+  // the focus has not moved.
+  session->PressKey(kTab);
+  if (!PollUntil([&] { return focused() == "刷新"; }, 5s, 20ms) && focused() == "号码：") {
+    std::printf("the first Tab was dropped before the program; pressed again\n");
+    session->PressKey(kTab);
+  }
+  ASSERT_NE(reader->WaitToSpeak("刷新", 20s), -1) << spoken_since(0) << "; the focus is on "
+                                                  << focused();
   const std::string registered = key_and_hear(kSpace, "注册成功");
   std::smatch password;
   ASSERT_TRUE(std::regex_search(registered, password, std::regex("密码：([0-9]+)")))
