@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <regex>
+#include <sstream>
 
 #include "accessibility_client.hpp"
 #include "support/query_decoder.hpp"
@@ -141,9 +142,36 @@ class GnomeSessionE2E : public ::testing::Test {
     ASSERT_TRUE(PollUntil(
         [&] { return session->Eval(focus_pid) == std::to_string(program->pid()); }, 20s, 50ms))
         << "the window never had the focus";
-    // and once the program has it too: a key that comes before is lost.
+  }
+
+  // Before the first key: the remote desktop's keyboard made, and the program holding the
+  // keyboard. GNOME Shell 48 tells the window that it has the keyboard only at the first key
+  // from the new keyboard (its Shift, here); until then GTK has no focus, and drops what comes.
+  void ReadyForKeys() {
+    session->ConnectKeyboard();
     ASSERT_TRUE(PollUntil([&] { return !FocusedName().empty(); }, 20s, 50ms))
         << "the program never took the keyboard";
+  }
+
+  // The first Tab, from 号码 to 刷新. GNOME Shell 43 has been seen to drop the first keys typed
+  // through its remote desktop API into a newly shown Wayland window (about 1 run in 4 with 12
+  // at once, with Orca or without): GTK never gets them and the focus stays on 号码. A user
+  // presses again; so does the test, only while the focus has not moved. Once one key has
+  // reached the program, none has been seen lost.
+  void TabToTheFirstButton() {
+    ReadyForKeys();
+    for (int press = 0; press < 3 && FocusedName() == "号码："; ++press) {
+      if (press > 0) std::printf("the Tab was dropped before the program; pressed again\n");
+      session->PressKey(kTab);
+      PollUntil([&] { return FocusedName() != "号码："; }, 5s, 20ms);
+    }
+    ASSERT_EQ(FocusedName(), "刷新") << "the first Tab did not reach 刷新";
+  }
+
+  // The end of the session's log, where the programs that the shell starts write too.
+  std::string LogEnd() {
+    const std::string log = session->Log();
+    return log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
   }
 
   // The control that has the keyboard, through AT-SPI; "" while the window has it not.
@@ -346,15 +374,7 @@ TEST_F(GnomeSessionE2E, OrcaSpeaksEachReplyOfKeysTypedOnWaylandAndNeverThePasswo
   };
   const auto focused = [&] { return FocusedName(); };
 
-  // With Orca running, GNOME Shell 43 has been seen to drop the first key typed into a newly
-  // shown Wayland window (4 runs in 10): GTK never gets it and the focus stays where it was, and
-  // only then does Orca announce the window. A user presses again; so does the test, only while
-  // the focus has not moved.
-  session->PressKey(kTab);
-  if (!PollUntil([&] { return focused() == "刷新"; }, 5s, 20ms) && focused() == "号码：") {
-    std::printf("the first Tab was dropped before the program; pressed again\n");
-    session->PressKey(kTab);
-  }
+  TabToTheFirstButton();
   ASSERT_NE(reader->WaitToSpeak("刷新", 20s), -1) << spoken_since(0) << "; the focus is on "
                                                   << focused();
   const std::string registered = key_and_hear(kSpace, "注册成功");
@@ -406,13 +426,22 @@ TEST_F(GnomeSessionE2E, TheCommunityLinkOpensTheSessionsDefaultBrowser) {
   ASSERT_TRUE(ClientAreaComesTo(layout));
   const auto [shot, origin] = ShootWindow(layout, "before-the-link");
   const Box link = OnScreen(layout.Named("Label6").box, 1, origin);
-  session->Click(link.x + link.width / 2, link.y + link.height / 2);
-  ASSERT_TRUE(PollUntil([&] { return !ReadWholeFile(log).empty(); }, 20s, 100ms))
-      << "no browser was started";
-  const std::string started = ReadWholeFile(log);
-  EXPECT_EQ(started.substr(0, started.find("\tGSK_RENDERER")),
-            "1\thttp://127.0.0.1:" + std::to_string(VELTRANE_TEST_PORT) + "/")
-      << "the browser was given: " << started;
+  // As with keys, the shell may drop the first click into a new window; the user clicks again.
+  for (int click = 0; click < 3 && ReadWholeFile(log).empty(); ++click) {
+    session->Click(link.x + link.width / 2, link.y + link.height / 2);
+    PollUntil([&] { return !ReadWholeFile(log).empty(); }, 10s, 100ms);
+  }
+  ASSERT_FALSE(ReadWholeFile(log).empty())
+      << "no browser was started; the end of the session's log, where what the shell starts "
+         "writes: "
+      << LogEnd();
+  // Each start (a click taken late may make two) was given the site's address alone.
+  std::istringstream starts(ReadWholeFile(log));
+  for (std::string start; std::getline(starts, start);) {
+    EXPECT_EQ(start.substr(0, start.find("\tGSK_RENDERER")),
+              "1\thttp://127.0.0.1:" + std::to_string(VELTRANE_TEST_PORT) + "/")
+        << "the browser was given: " << start;
+  }
 }
 
 // With GNOME's proxy settings (manual, no host left out), every request of the program goes
@@ -428,7 +457,7 @@ TEST_F(GnomeSessionE2E, TheDesktopsProxySettingsCarryTheCallWhole) {
   session->Set("org.gnome.system.proxy", "mode", "'manual'");
   Launch(Start::kShellNativeWayland, VELTRANE_UNRESOLVED);
 
-  session->PressKey(kTab);
+  TabToTheFirstButton();
   session->PressKey(kSpace);
   ASSERT_TRUE(service->WaitForRequest("/phone/?op=reg", 20s)) << "the registration never came";
   std::string account;

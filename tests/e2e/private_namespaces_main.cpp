@@ -13,6 +13,9 @@ int main(int argc, char** argv) {
   if (!::testing::GTEST_FLAG(list_tests)) {
     try {
       veltrane::e2e::EnterPrivateNamespaces();
+#ifdef VELTRANE_OWN_PID_NAMESPACE
+      veltrane::e2e::EnterOwnPidNamespace();
+#endif
     } catch (const std::exception& error) {
       std::fprintf(stderr, "%s\n", error.what());
       return 1;

@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <gio/gio.h>
+#include <signal.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -74,7 +76,8 @@ OwnedVariant Call(GDBusConnection* connection, const char* name, const char* pat
 }
 
 OwnedVariant CallOnce(const std::string& address, const char* name, const char* path,
-                      const char* interface, const char* method, GVariant* parameters) {
+                      const char* interface, const char* method, GVariant* parameters,
+                      int timeout_ms = 20000) {
   std::unique_ptr<GDBusConnection, decltype(&g_object_unref)> connection(nullptr,
                                                                          &g_object_unref);
   try {
@@ -83,7 +86,21 @@ OwnedVariant CallOnce(const std::string& address, const char* name, const char* 
     if (parameters != nullptr) g_variant_unref(g_variant_ref_sink(parameters));
     throw;
   }
-  return Call(connection.get(), name, path, interface, method, parameters);
+  return Call(connection.get(), name, path, interface, method, parameters, timeout_ms);
+}
+
+// A child of the shell that still runs the shell's own image, some while after its fork: GNOME
+// Shell 43 starts ibus-daemon through a fork that runs script in the child before the exec,
+// and the child now and then deadlocks there on a lock that another thread held at the fork,
+// with the shell waiting on it for ever.
+bool StuckInAFork(pid_t shell) {
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const pid_t pid = std::stoi(name);
+    if (ParentOf(pid) == shell && ProcessName(pid) == ProcessName(shell)) return true;
+  }
+  return false;
 }
 
 // The lowest-numbered X socket: the public display of Xwayland, the next one being its own.
@@ -190,28 +207,66 @@ void GnomeSession::StartSystemBus() {
   }
 }
 
+void GnomeSession::StopShellAndItsXwayland() {
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") == std::string::npos &&
+        ParentOf(std::stoi(name)) == m_shell) {
+      kill(std::stoi(name), SIGKILL);
+    }
+  }
+  kill(m_shell, SIGKILL);
+  StopProcess(m_shell);
+  // What the X servers left behind, in this session's own /tmp, so that the next counts from :0.
+  for (const auto& entry : std::filesystem::directory_iterator(kXSocketFolder)) {
+    std::filesystem::remove(entry.path());
+  }
+  for (const auto& entry : std::filesystem::directory_iterator("/tmp")) {
+    const std::string name = entry.path().filename();
+    if (name.rfind(".X", 0) == 0 && name.size() > 5 && name.substr(name.size() - 5) == "-lock") {
+      std::filesystem::remove(entry.path());
+    }
+  }
+}
+
 void GnomeSession::StartShell(X11Programs x11) {
+  constexpr int kStuckPolls = 30;  // at 100 ms
   std::vector<std::string> argv{"/usr/bin/gnome-shell", "--headless", "--wayland",
                                 "--virtual-monitor", "1280x800",
                                 "--wayland-display=" + m_wayland_socket, "--unsafe-mode"};
   if (x11 == X11Programs::kNone) argv.push_back("--no-x11");
-  m_shell = Spawn(argv, EnvironmentWith(Environment(), {"DISPLAY", "XAUTHORITY"}), m_log_path);
-
   std::string failure;
-  const bool up = PollUntil(
-      [&] {
-        if (ProcessGone(m_shell)) return true;
-        try {
-          return Eval("Main.overview.hide(); Main.layoutManager._startingUp === false") == "true";
-        } catch (const std::runtime_error& error) {
-          failure = error.what();
-          return false;
-        }
-      },
-      60s, 100ms);
-  if (!up || ProcessGone(m_shell)) {
-    throw std::runtime_error("GNOME Shell did not come up (" + failure + "): " + Log());
+  for (int attempt = 1;; ++attempt) {
+    m_shell = Spawn(argv, EnvironmentWith(Environment(), {"DISPLAY", "XAUTHORITY"}), m_log_path);
+    int stuck_polls = 0;
+    const bool up = PollUntil(
+        [&] {
+          if (ProcessGone(m_shell)) return true;
+          // Stuck when seen so for 3 s on end: a fork on its way to an exec is gone long before.
+          stuck_polls = StuckInAFork(m_shell) ? stuck_polls + 1 : 0;
+          if (stuck_polls > 0) return stuck_polls >= kStuckPolls;
+          // The overview is left alone until the start is over: hidden meanwhile, GNOME Shell
+          // 48 never finished its start on a loaded machine.
+          try {
+            const std::string started = Eval("Main.layoutManager._startingUp === false", 2000);
+            failure = "still starting: " + started;
+            return started == "true";
+          } catch (const std::runtime_error& error) {
+            failure = error.what();
+            return false;
+          }
+        },
+        60s, 100ms);
+    const bool stuck = stuck_polls >= kStuckPolls;
+    if (up && !ProcessGone(m_shell) && !stuck) break;
+    StopShellAndItsXwayland();
+    if (!stuck || attempt == 3) {
+      throw std::runtime_error("GNOME Shell did not come up (" +
+                               (stuck ? std::string("stuck in a fork") : failure) + "): " + Log());
+    }
+    std::printf("GNOME Shell was stuck in a fork at its start; started again\n");
   }
+  Eval("Main.overview.hide()");
   if (!PollUntil([this] { return Eval("Main.overview.visible") == "false"; }, 20s)) {
     throw std::runtime_error("the shell's overview stayed open");
   }
@@ -229,10 +284,10 @@ void GnomeSession::StartShell(X11Programs x11) {
   setenv("XAUTHORITY", m_xauthority.c_str(), 1);
 }
 
-std::string GnomeSession::Eval(const std::string& script) const {
+std::string GnomeSession::Eval(const std::string& script, int timeout_ms) const {
   const OwnedVariant reply =
       CallOnce(m_bus->address(), "org.gnome.Shell", "/org/gnome/Shell", "org.gnome.Shell", "Eval",
-               g_variant_new("(s)", script.c_str()));
+               g_variant_new("(s)", script.c_str()), timeout_ms);
   gboolean ok = FALSE;
   const char* result = nullptr;
   g_variant_get(reply.get(), "(b&s)", &ok, &result);
@@ -275,7 +330,8 @@ void GnomeSession::StartXSettings() {
   }
 }
 
-void GnomeSession::StartRemoteDesktop() {
+void GnomeSession::ConnectKeyboard() {
+  if (m_remote) return;
   m_remote = decltype(m_remote)(Connect(m_bus->address()), &g_object_unref);
   const OwnedVariant session =
       Call(m_remote.get(), "org.gnome.Mutter.RemoteDesktop", "/org/gnome/Mutter/RemoteDesktop",
@@ -305,7 +361,7 @@ void GnomeSession::StartRemoteDesktop() {
 }
 
 void GnomeSession::CallRemoteDesktop(const char* method, GVariant* parameters) {
-  if (!m_remote) StartRemoteDesktop();
+  ConnectKeyboard();
   Call(m_remote.get(), "org.gnome.Mutter.RemoteDesktop", m_remote_session.c_str(),
        "org.gnome.Mutter.RemoteDesktop.Session", method, parameters);
 }
@@ -337,6 +393,11 @@ void GnomeSession::Click(int x, int y) {
       },
       10s, 20ms);
   if (!there) throw std::runtime_error("the pointer never came to the point");
+  // A window learns that the pointer is over it from a motion: GNOME Shell 48 on a loaded
+  // machine left a window that had appeared under a pointer at rest without one, and it took
+  // no click. So the pointer always comes the last pixel as a motion.
+  CallRemoteDesktop("NotifyPointerMotionRelative", g_variant_new("(dd)", -1.0, 0.0));
+  CallRemoteDesktop("NotifyPointerMotionRelative", g_variant_new("(dd)", 1.0, 0.0));
   constexpr int kLeftButton = 0x110;  // BTN_LEFT
   CallRemoteDesktop("NotifyPointerButton", g_variant_new("(ib)", kLeftButton, TRUE));
   CallRemoteDesktop("NotifyPointerButton", g_variant_new("(ib)", kLeftButton, FALSE));

@@ -50,7 +50,7 @@ class GnomeSession {
   std::string Log() const;
 
   // What the script evaluates to in the shell, as JSON; throws with its error if it threw.
-  std::string Eval(const std::string& script) const;
+  std::string Eval(const std::string& script, int timeout_ms = 20000) const;
   // The whole monitor, through the shell's screenshot API.
   Screenshot Shoot(const std::string& name) const;
   // A desktop setting, as GNOME Settings sets it: through dconf, which tells every program of
@@ -59,6 +59,9 @@ class GnomeSession {
   // GNOME's settings daemon for X11 programs (gsd-xsettings), as gnome-session starts it with
   // the session. Returns once it publishes the settings on the display; throws if it does not.
   void StartXSettings();
+  // Makes the remote desktop's keyboard, if not yet made, and returns once the shell takes its
+  // keys: it holds Shift until the shell sees it held.
+  void ConnectKeyboard();
   // A key pressed and let go on the keyboard, by its keysym, through mutter's remote desktop
   // API: what the focused window gets, whatever its kind.
   void PressKey(unsigned keysym, bool with_shift = false);
@@ -71,7 +74,7 @@ class GnomeSession {
  private:
   void StartSystemBus();
   void StartShell(X11Programs x11);
-  void StartRemoteDesktop();
+  void StopShellAndItsXwayland();
   void CallRemoteDesktop(const char* method, _GVariant* parameters);
 
   std::map<std::string, std::string> m_login_environment;

@@ -4,7 +4,10 @@
 #include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <csignal>
 #include <sys/socket.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -59,6 +62,28 @@ void MountTmpfs(const char* target, const char* mode) {
 }
 
 }  // namespace
+
+void EnterOwnPidNamespace() {
+  if (unshare(CLONE_NEWPID) != 0) {
+    throw std::runtime_error(std::string("cannot make a PID namespace of the test's own: ") +
+                             std::strerror(errno));
+  }
+  const pid_t child = fork();
+  if (child < 0) throw std::runtime_error(std::string("cannot fork: ") + std::strerror(errno));
+  if (child > 0) {
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+  }
+  // Killed with the parent (by a test runner's timeout, say), and so is the namespace.
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (mount(nullptr, "/proc", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+      mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) != 0) {
+    throw std::runtime_error(std::string("cannot mount a /proc of the test's own: ") +
+                             std::strerror(errno));
+  }
+}
 
 void CoverRunAndTmp(const std::vector<std::string>& kept) {
   std::vector<std::filesystem::path> under_tmp;

@@ -19,6 +19,12 @@ inline constexpr const char* kXSocketFolder = "/tmp/.X11-unix";
 // any thread starts; throws with the kernel's reason when it refuses.
 void EnterPrivateNamespaces();
 
+// Makes the rest of the process PID 1 of a PID namespace of its own, with a /proc of its own:
+// whatever it starts (a desktop's daemons, and what they start in turn) ends with it, even when
+// it is killed, and none of it outlives the test. Call after EnterPrivateNamespaces, before any
+// thread: forks, and returns in the child; the parent only waits, and exits as the child does.
+void EnterOwnPidNamespace();
+
 // Gives the session of a desktop that the test starts a /run and a /tmp of its own, empty, in
 // this process's mount namespace (entered already): no logind or system bus of the machine's
 // shows through /run, and the X servers it starts count their displays from :0 up in a /tmp
