@@ -422,9 +422,12 @@ TEST_F(GnomeSessionE2E, TheCommunityLinkOpensTheSessionsDefaultBrowser) {
       << "[Default Applications]\nx-scheme-handler/http=veltrane-test-browser.desktop\n"
       << "x-scheme-handler/https=veltrane-test-browser.desktop\n";
   Launch(Start::kShellNativeWayland);
+  // Found from the pattern, whatever the window's size: where GTK gets no desktop settings (4.21
+  // and later with no settings portal) its title bar has more buttons and the window is wider.
   const TextSizeLayout layout(96);
-  ASSERT_TRUE(ClientAreaComesTo(layout));
   const auto [shot, origin] = ShootWindow(layout, "before-the-link");
+  ASSERT_GT(BoundsOf(shot, kFixtureFirst, 60, Box{0, 0, shot.width(), shot.height()}).count, 0)
+      << "the test pattern never showed";
   const Box link = OnScreen(layout.Named("Label6").box, 1, origin);
   // As with keys, the shell may drop the first click into a new window; the user clicks again.
   for (int click = 0; click < 3 && ReadWholeFile(log).empty(); ++click) {
