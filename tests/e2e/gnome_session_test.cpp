@@ -24,6 +24,7 @@
 #include "gnome_session.hpp"
 #include "launched_program.hpp"
 #include "locale_environment.hpp"
+#include "password_speech.hpp"
 #include "recording_proxy.hpp"
 #include "screen_reader.hpp"
 #include "standin_service.hpp"
@@ -394,17 +395,7 @@ TEST_F(GnomeSessionE2E, OrcaSpeaksEachReplyOfKeysTypedOnWaylandAndNeverThePasswo
   EXPECT_NE(key_and_hear(kSpace, "正在回拨 13900000001 和 13800000002"), "")
       << "the call's answer was not spoken: " << spoken_since(typing);
   EXPECT_EQ(focused(), "拨打") << "the reply took the focus";
-  // From the typing on, neither the password nor a digit of it as the echo of a key.
-  const auto spoken = reader->Spoken();
-  for (std::size_t i = typing; i < spoken.size(); ++i) {
-    const std::string& line = spoken[i];
-    EXPECT_EQ(line.find(password[1]), std::string::npos) << "spoken: '" << line << "'";
-    const auto first = line.find_first_not_of(' ');
-    const bool one_digit = first != std::string::npos && first == line.find_last_not_of(' ') &&
-                           std::isdigit(static_cast<unsigned char>(line[first]));
-    EXPECT_FALSE(one_digit && password[1].str().find(line[first]) != std::string::npos)
-        << "a digit of the password was spoken: '" << line << "'";
-  }
+  ExpectThePasswordNeverSpoken(reader->Spoken(), typing, password[1]);
   std::printf("from the password on: %s\n", spoken_since(typing).c_str());
 }
 

@@ -12,6 +12,7 @@
 #include <optional>
 #include <regex>
 
+#include "password_speech.hpp"
 #include "program_fixture.hpp"
 #include "styled_replies.hpp"
 
@@ -78,16 +79,7 @@ TEST_P(ScreenReaderE2E, ABlindUserHearsEveryReplyAndNeverThePassword) {
   ASSERT_NE(KeyAndHear("KP_Enter", "注册密码"), "") << "Where Am I said nothing of the field";
   // Neither the typing, the way back into the field nor Where Am I speaks it, whole or as the
   // echo of a key.
-  const auto spoken = reader->Spoken();
-  for (std::size_t i = typing; i < spoken.size(); ++i) {
-    const std::string& line = spoken[i];
-    EXPECT_EQ(line.find(password[1]), std::string::npos) << "spoken: '" << line << "'";
-    const auto first = line.find_first_not_of(' ');
-    const auto last = line.find_last_not_of(' ');
-    const bool one_digit = first != std::string::npos && first == last && std::isdigit(line[first]);
-    EXPECT_FALSE(one_digit && password[1].str().find(line[first]) != std::string::npos)
-        << "a digit of the password was spoken: '" << line << "'";
-  }
+  ExpectThePasswordNeverSpoken(reader->Spoken(), typing, password[1]);
   std::printf("while the password was typed and read back: %s\n", SpokenSince(typing).c_str());
 
   ASSERT_NE(KeyAndHear("Tab", "拨打"), "");

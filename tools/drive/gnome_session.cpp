@@ -6,6 +6,7 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -94,13 +95,9 @@ OwnedVariant CallOnce(const std::string& address, const char* name, const char* 
 // and the child now and then deadlocks there on a lock that another thread held at the fork,
 // with the shell waiting on it for ever.
 bool StuckInAFork(pid_t shell) {
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    const pid_t pid = std::stoi(name);
-    if (ParentOf(pid) == shell && ProcessName(pid) == ProcessName(shell)) return true;
-  }
-  return false;
+  const auto children = ChildrenOf(shell);
+  return std::any_of(children.begin(), children.end(),
+                     [&](pid_t child) { return ProcessName(child) == ProcessName(shell); });
 }
 
 // The lowest-numbered X socket: the public display of Xwayland, the next one being its own.
@@ -208,13 +205,7 @@ void GnomeSession::StartSystemBus() {
 }
 
 void GnomeSession::StopShellAndItsXwayland() {
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename();
-    if (name.find_first_not_of("0123456789") == std::string::npos &&
-        ParentOf(std::stoi(name)) == m_shell) {
-      kill(std::stoi(name), SIGKILL);
-    }
-  }
+  for (const pid_t child : ChildrenOf(m_shell)) kill(child, SIGKILL);
   kill(m_shell, SIGKILL);
   StopProcess(m_shell);
   // What the X servers left behind, in this session's own /tmp, so that the next counts from :0.

@@ -14,15 +14,6 @@ namespace veltrane::e2e {
 
 namespace {
 
-std::vector<pid_t> AllProcesses() {
-  std::vector<pid_t> pids;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename();
-    if (name.find_first_not_of("0123456789") == std::string::npos) pids.push_back(std::stoi(name));
-  }
-  return pids;
-}
-
 bool DescendsFrom(pid_t pid, pid_t ancestor) {
   for (int depth = 0; pid > 1 && depth < 64; ++depth) {
     pid = ParentOf(pid);

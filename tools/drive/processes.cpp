@@ -161,6 +161,23 @@ bool PollUntil(const std::function<bool()>& condition, std::chrono::milliseconds
   return true;
 }
 
+std::vector<pid_t> AllProcesses() {
+  std::vector<pid_t> pids;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") == std::string::npos) pids.push_back(std::stoi(name));
+  }
+  return pids;
+}
+
+std::vector<pid_t> ChildrenOf(pid_t parent) {
+  std::vector<pid_t> children;
+  for (const pid_t pid : AllProcesses()) {
+    if (ParentOf(pid) == parent) children.push_back(pid);
+  }
+  return children;
+}
+
 bool ProcessGone(pid_t pid) {
   const std::string rest = StatAfterName(pid);
   return rest.empty() || rest[0] == 'Z';

@@ -45,6 +45,9 @@ std::string ReadWholeFile(const std::string& path);
 void StopProcess(pid_t pid);
 
 pid_t ParentOf(pid_t pid);
+// Every process there is, and those whose parent is the one given.
+std::vector<pid_t> AllProcesses();
+std::vector<pid_t> ChildrenOf(pid_t parent);
 bool ProcessGone(pid_t pid);
 
 // Waits until every one of the processes has exited; returns whether they all did in time.
