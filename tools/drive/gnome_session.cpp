@@ -112,11 +112,13 @@ std::string FirstXDisplay() {
   return lowest < 0 ? "" : ":" + std::to_string(lowest);
 }
 
+bool IsXwaylandAuthority(const std::filesystem::path& path) {
+  return path.filename().string().rfind(".mutter-Xwaylandauth.", 0) == 0;
+}
+
 std::string XwaylandAuthority(const std::string& runtime_directory) {
   for (const auto& entry : std::filesystem::directory_iterator(runtime_directory)) {
-    if (entry.path().filename().string().rfind(".mutter-Xwaylandauth.", 0) == 0) {
-      return entry.path().string();
-    }
+    if (IsXwaylandAuthority(entry.path())) return entry.path().string();
   }
   return "";
 }
@@ -124,8 +126,10 @@ std::string XwaylandAuthority(const std::string& runtime_directory) {
 }  // namespace
 
 GnomeSession::GnomeSession(X11Programs x11, const std::vector<std::string>& kept,
-                           const std::map<std::string, std::string>& environment)
-    : m_login_environment(environment),
+                           const std::map<std::string, std::string>& environment,
+                           FirstShell first_shell)
+    : m_first_shell(first_shell),
+      m_login_environment(environment),
       m_home(RunPath("gnome-home-" + std::to_string(std::rand()))),
       m_program_folder(m_home + "/.local/bin"),
       m_log_path(RunPath("gnome-shell-" + std::to_string(std::rand()) + ".log")),
@@ -208,6 +212,10 @@ void GnomeSession::StopShellAndItsXwayland() {
   for (const pid_t child : ChildrenOf(m_shell)) kill(child, SIGKILL);
   kill(m_shell, SIGKILL);
   StopProcess(m_shell);
+  // A killed shell leaves its key file behind; the next shell's Xwayland takes a key of its own.
+  for (const auto& entry : std::filesystem::directory_iterator(m_bus->runtime_directory())) {
+    if (IsXwaylandAuthority(entry.path())) std::filesystem::remove(entry.path());
+  }
   // What the X servers left behind, in this session's own /tmp, so that the next counts from :0.
   for (const auto& entry : std::filesystem::directory_iterator(kXSocketFolder)) {
     std::filesystem::remove(entry.path());
@@ -248,14 +256,17 @@ void GnomeSession::StartShell(X11Programs x11) {
           }
         },
         60s, 100ms);
-    const bool stuck = stuck_polls >= kStuckPolls;
+    const bool stuck =
+        stuck_polls >= kStuckPolls || (attempt == 1 && m_first_shell == FirstShell::kStartedAgain);
     if (up && !ProcessGone(m_shell) && !stuck) break;
     StopShellAndItsXwayland();
     if (!stuck || attempt == 3) {
       throw std::runtime_error("GNOME Shell did not come up (" +
                                (stuck ? std::string("stuck in a fork") : failure) + "): " + Log());
     }
-    std::printf("GNOME Shell was stuck in a fork at its start; started again\n");
+    std::printf("GNOME Shell %s; started again\n", stuck_polls >= kStuckPolls
+                                                       ? "was stuck in a fork at its start"
+                                                       : "was stopped once up, as asked");
   }
   Eval("Main.overview.hide()");
   if (!PollUntil([this] { return Eval("Main.overview.visible") == "false"; }, 20s)) {

@@ -18,6 +18,10 @@ namespace veltrane::e2e {
 // Whether the session runs X11 programs, as GNOME does through Xwayland.
 enum class X11Programs { kNone, kXwayland };
 
+// Whether the session's first shell is kept, or stopped once up and started again, as one stuck
+// at its start is: to prove that the session still holds together after that.
+enum class FirstShell { kKept, kStartedAgain };
+
 // A GNOME Shell session of the test's own, as a user's login has one, but headless: a virtual
 // monitor of 1280 × 800 at scale 1, a home and settings (dconf) of its own, a session bus, a
 // system bus with no services (so no logind, accounts or network manager), and Xwayland where
@@ -30,7 +34,8 @@ class GnomeSession {
   // hidden, and Xwayland takes clients; throws with the shell's log if not. `environment` is
   // the login's own (its locale, say), which the shell and every program of the session have.
   GnomeSession(X11Programs x11, const std::vector<std::string>& kept,
-               const std::map<std::string, std::string>& environment = {});
+               const std::map<std::string, std::string>& environment = {},
+               FirstShell first_shell = FirstShell::kKept);
   ~GnomeSession();
   GnomeSession(const GnomeSession&) = delete;
   GnomeSession& operator=(const GnomeSession&) = delete;
@@ -77,6 +82,7 @@ class GnomeSession {
   void StopShellAndItsXwayland();
   void CallRemoteDesktop(const char* method, _GVariant* parameters);
 
+  FirstShell m_first_shell;
   std::map<std::string, std::string> m_login_environment;
   std::string m_home;
   std::string m_program_folder;

@@ -93,9 +93,10 @@ class GnomeSessionE2E : public ::testing::Test {
   // /tmp before anything runs, and the client takes the session's bus.
   void StartSession(X11Programs x11, double text_scaling = 1.0,
                     standin::Announcement announcement = standin::Announcement::kStripFixture,
-                    const std::string& locale = "C.UTF-8") {
+                    const std::string& locale = "C.UTF-8",
+                    FirstShell first_shell = FirstShell::kKept) {
     session.emplace(x11, std::vector<std::string>{VELTRANE_SOURCE_DIR, VELTRANE_BINARY_DIR},
-                    LocaleEnvironment(locale));
+                    LocaleEnvironment(locale), first_shell);
     session->Set("org.gnome.desktop.interface", "text-scaling-factor", std::to_string(text_scaling));
     at.emplace(session->bus().address(), session->display());
     service = std::make_unique<standin::StandInService>(standin::Options{.announcement = announcement});
@@ -352,6 +353,16 @@ INSTANTIATE_TEST_SUITE_P(GnomeShell, GnomeDarkStyleE2E,
                            return info.param == Start::kShellNativeWayland ? "Wayland"
                                                                            : "Xwayland";
                          });
+
+// A shell started again, as one stuck at its start is, leaves a key file of Xwayland's behind:
+// the session's X11 programs, and the settings daemon, must get the new Xwayland's key.
+TEST_F(GnomeSessionE2E, AShellStartedAgainGivesTheSessionItsNewXwayland) {
+  StartSession(X11Programs::kXwayland, 1.0, standin::Announcement::kStripFixture, "C.UTF-8",
+               FirstShell::kStartedAgain);
+  session->StartXSettings();
+  Launch(Start::kGioOnXwayland);
+  ExpectTheWholeWindowAt(1.0, "after-the-shell-started-again");
+}
 
 // The keys a blind user presses, typed through the shell into the program drawn on Wayland,
 // with Orca running in the session (on Xwayland, as Orca 43 needs): each reply is spoken with
