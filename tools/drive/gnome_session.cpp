@@ -14,6 +14,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "bus_calls.hpp"
 #include "private_namespaces.hpp"
 #include "processes.hpp"
 #include "socket_file.hpp"
@@ -24,8 +25,6 @@ namespace veltrane::e2e {
 namespace {
 
 using namespace std::chrono_literals;
-
-using OwnedVariant = std::unique_ptr<GVariant, decltype(&g_variant_unref)>;
 
 // A system bus that anyone may use and that starts nothing, where the system's programs look
 // for it.
@@ -44,51 +43,6 @@ constexpr const char* kSystemBusConfig = R"(<!DOCTYPE busconfig PUBLIC
   </policy>
 </busconfig>
 )";
-
-GDBusConnection* Connect(const std::string& address) {
-  GError* error = nullptr;
-  GDBusConnection* connection = g_dbus_connection_new_for_address_sync(
-      address.c_str(),
-      static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                        G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-      nullptr, nullptr, &error);
-  if (connection == nullptr) {
-    const std::string reason = error->message;
-    g_error_free(error);
-    throw std::runtime_error("cannot reach the session bus: " + reason);
-  }
-  return connection;
-}
-
-// A method call; takes a floating `parameters`. Throws with D-Bus's reason.
-OwnedVariant Call(GDBusConnection* connection, const char* name, const char* path,
-                  const char* interface, const char* method, GVariant* parameters,
-                  int timeout_ms = 20000) {
-  GError* error = nullptr;
-  GVariant* reply = g_dbus_connection_call_sync(connection, name, path, interface, method,
-                                                parameters, nullptr, G_DBUS_CALL_FLAGS_NONE,
-                                                timeout_ms, nullptr, &error);
-  if (reply == nullptr) {
-    const std::string reason = error->message;
-    g_error_free(error);
-    throw std::runtime_error(std::string(interface) + "." + method + ": " + reason);
-  }
-  return OwnedVariant(reply, &g_variant_unref);
-}
-
-OwnedVariant CallOnce(const std::string& address, const char* name, const char* path,
-                      const char* interface, const char* method, GVariant* parameters,
-                      int timeout_ms = 20000) {
-  std::unique_ptr<GDBusConnection, decltype(&g_object_unref)> connection(nullptr,
-                                                                         &g_object_unref);
-  try {
-    connection.reset(Connect(address));
-  } catch (...) {
-    if (parameters != nullptr) g_variant_unref(g_variant_ref_sink(parameters));
-    throw;
-  }
-  return Call(connection.get(), name, path, interface, method, parameters, timeout_ms);
-}
 
 // A child of the shell that still runs the shell's own image, some while after its fork: GNOME
 // Shell 43 starts ibus-daemon through a fork that runs script in the child before the exec,
@@ -334,19 +288,19 @@ void GnomeSession::StartXSettings() {
 
 void GnomeSession::ConnectKeyboard() {
   if (m_remote) return;
-  m_remote = decltype(m_remote)(Connect(m_bus->address()), &g_object_unref);
+  m_remote = ConnectToBus(m_bus->address());
   const OwnedVariant session =
-      Call(m_remote.get(), "org.gnome.Mutter.RemoteDesktop", "/org/gnome/Mutter/RemoteDesktop",
+      CallOnBus(m_remote.get(), "org.gnome.Mutter.RemoteDesktop", "/org/gnome/Mutter/RemoteDesktop",
            "org.gnome.Mutter.RemoteDesktop", "CreateSession", nullptr);
   const char* path = nullptr;
   g_variant_get(session.get(), "(&o)", &path);
   m_remote_session = path;
-  Call(m_remote.get(), "org.gnome.Mutter.RemoteDesktop", m_remote_session.c_str(),
+  CallOnBus(m_remote.get(), "org.gnome.Mutter.RemoteDesktop", m_remote_session.c_str(),
        "org.gnome.Mutter.RemoteDesktop.Session", "Start", nullptr);
   // The session's keyboard is made at its first key, which it may drop meanwhile: Shift is
   // held until the shell sees it held.
   const auto shift = [this](bool down) {
-    Call(m_remote.get(), "org.gnome.Mutter.RemoteDesktop", m_remote_session.c_str(),
+    CallOnBus(m_remote.get(), "org.gnome.Mutter.RemoteDesktop", m_remote_session.c_str(),
          "org.gnome.Mutter.RemoteDesktop.Session", "NotifyKeyboardKeysym",
          g_variant_new("(ub)", 0xffe1u, down ? TRUE : FALSE));
   };
@@ -364,7 +318,7 @@ void GnomeSession::ConnectKeyboard() {
 
 void GnomeSession::CallRemoteDesktop(const char* method, GVariant* parameters) {
   ConnectKeyboard();
-  Call(m_remote.get(), "org.gnome.Mutter.RemoteDesktop", m_remote_session.c_str(),
+  CallOnBus(m_remote.get(), "org.gnome.Mutter.RemoteDesktop", m_remote_session.c_str(),
        "org.gnome.Mutter.RemoteDesktop.Session", method, parameters);
 }
 

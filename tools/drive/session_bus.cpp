@@ -11,6 +11,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "bus_calls.hpp"
 #include "processes.hpp"
 
 namespace veltrane::e2e {
@@ -49,26 +50,10 @@ SessionBus::SessionBus(const std::string& display,
 
 void SessionBus::CallAccessibilityLauncher(const char* interface, const char* method,
                                            GVariant* parameters, const char* failure) const {
-  GError* error = nullptr;
-  const std::unique_ptr<GDBusConnection, decltype(&g_object_unref)> connection(
-      g_dbus_connection_new_for_address_sync(
-          m_address.c_str(),
-          static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                            G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-          nullptr, nullptr, &error),
-      &g_object_unref);
-  if (connection != nullptr) {
-    const std::unique_ptr<GVariant, decltype(&g_variant_unref)> reply(
-        g_dbus_connection_call_sync(connection.get(), "org.a11y.Bus", "/org/a11y/bus", interface,
-                                    method, parameters, nullptr, G_DBUS_CALL_FLAGS_NONE, 20000,
-                                    nullptr, &error),
-        &g_variant_unref);
-  } else if (parameters != nullptr) {
-    g_variant_unref(g_variant_ref_sink(parameters));
-  }
-  if (error != nullptr) {
-    const std::unique_ptr<GError, decltype(&g_error_free)> owned(error, &g_error_free);
-    throw std::runtime_error(std::string(failure) + ": " + owned->message);
+  try {
+    CallOnce(m_address, "org.a11y.Bus", "/org/a11y/bus", interface, method, parameters);
+  } catch (const std::runtime_error& error) {
+    throw std::runtime_error(std::string(failure) + ": " + error.what());
   }
 }
 

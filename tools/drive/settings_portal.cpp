@@ -7,6 +7,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "bus_calls.hpp"
 #include "processes.hpp"
 
 namespace veltrane::e2e {
@@ -139,11 +140,7 @@ void SettingsPortal::Serve(const std::string& address) {
   };
 
   GError* error = nullptr;
-  GDBusConnection* connection = g_dbus_connection_new_for_address_sync(
-      address.c_str(),
-      static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                        G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-      nullptr, nullptr, &error);
+  GDBusConnection* connection = NewBusConnection(address, &error);
   GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kIntrospection, nullptr);
   guint registration = 0;
   if (connection != nullptr) {

@@ -44,6 +44,15 @@ enum class Start {
   kGioOnXwayland        // `gio launch` of the entry, with GDK_BACKEND=x11
 };
 
+#ifdef VELTRANE_GTK_READS_GSETTINGS_ON_WAYLAND
+constexpr bool kGtkReadsGSettingsOnWayland = true;
+#else
+constexpr bool kGtkReadsGSettingsOnWayland = false;
+#endif
+constexpr const char* kNoSettingsOnWayland =
+    "GTK 4.21 and later read the desktop's settings on Wayland from the settings portal only, "
+    "which this session has not";
+
 int DpiOf(double factor) { return static_cast<int>(96 * factor + 0.5); }
 
 // sRGB relative luminance, and the contrast of two colours as WCAG measures it.
@@ -72,11 +81,12 @@ double InkContrast(const Screenshot& shot, Box box, Rgb* background_out = nullpt
   for (const auto& [colour, count] : counts) {
     if (count > most) most = count, commonest = colour;
   }
-  const Rgb background{commonest >> 16, (commonest >> 8) & 0xff, commonest & 0xff};
+  const auto rgb = [](int colour) { return Rgb{colour >> 16, (colour >> 8) & 0xff, colour & 0xff}; };
+  const Rgb background = rgb(commonest);
   if (background_out) *background_out = background;
   double best = 1;
   for (const auto& [colour, count] : counts) {
-    best = std::max(best, Contrast(background, Rgb{colour >> 16, (colour >> 8) & 0xff, colour & 0xff}));
+    best = std::max(best, Contrast(background, rgb(colour)));
   }
   return best;
 }
@@ -245,12 +255,9 @@ class GnomeLargeTextE2E : public GnomeSessionE2E,
 // Every box where the layout puts it at the text size, before and after the user changes Large
 // Text, in the shell's own picture; the window tied by the shell to its desktop entry.
 TEST_P(GnomeLargeTextE2E, StartsFromItsEntryAndFollowsLargeTextLive) {
-#ifndef VELTRANE_GTK_READS_GSETTINGS_ON_WAYLAND
-  if (GetParam().start == Start::kShellNativeWayland) {
-    GTEST_SKIP() << "GTK 4.21 and later read the desktop's settings on Wayland from the settings "
-                    "portal only, which this session has not";
+  if (GetParam().start == Start::kShellNativeWayland && !kGtkReadsGSettingsOnWayland) {
+    GTEST_SKIP() << kNoSettingsOnWayland;
   }
-#endif
   StartSession(GetParam().session_x11, GetParam().factor, standin::Announcement::kStripFixture,
                GetParam().locale);
   if (GetParam().start == Start::kGioOnXwayland) {
@@ -316,12 +323,9 @@ class GnomeDarkStyleE2E : public GnomeSessionE2E, public ::testing::WithParamInt
 // program runs. GTK follows it from 4.20 on; before, the window stays as it is, and either way
 // every caption must stay readable.
 TEST_P(GnomeDarkStyleE2E, EveryCaptionStaysReadableInDarkStyleAndBack) {
-#ifndef VELTRANE_GTK_READS_GSETTINGS_ON_WAYLAND
-  if (GetParam() == Start::kShellNativeWayland) {
-    GTEST_SKIP() << "GTK 4.21 and later read the desktop's settings on Wayland from the settings "
-                    "portal only, which this session has not";
+  if (GetParam() == Start::kShellNativeWayland && !kGtkReadsGSettingsOnWayland) {
+    GTEST_SKIP() << kNoSettingsOnWayland;
   }
-#endif
   StartSession(X11Programs::kXwayland, 1.0);
   session->Set("org.gnome.desktop.interface", "color-scheme", "'prefer-dark'");
   if (GetParam() == Start::kGioOnXwayland) session->StartXSettings();
