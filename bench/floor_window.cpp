@@ -7,7 +7,7 @@
 #include <gtkmm/window.h>
 #include <webkit/webkit.h>
 
-#include "status/clip_frame.hpp"
+#include "status/strip/clip_frame.hpp"
 
 int main() {
   auto application =

@@ -7,7 +7,7 @@
 #include "link/community_link.hpp"
 #include "service/account_number.hpp"
 #include "service/request_addresses.hpp"
-#include "status/accessible.hpp"
+#include "status/assistive/accessible.hpp"
 
 namespace veltrane {
 

@@ -20,9 +20,9 @@
 #include "app/settings.hpp"
 #include "app/text_size_watch.hpp"
 #include "service/random_fraction.hpp"
-#include "status/display_style.hpp"
-#include "status/status_viewport.hpp"
-#include "status/twips_layout.hpp"
+#include "status/strip/display_style.hpp"
+#include "status/strip/status_viewport.hpp"
+#include "status/strip/twips_layout.hpp"
 
 namespace veltrane {
 

@@ -1,6 +1,6 @@
 #include "app/form1_style.hpp"
 
-#include "status/display_style.hpp"
+#include "status/strip/display_style.hpp"
 
 namespace veltrane {
 

@@ -4,7 +4,7 @@
 #include <glibmm/main.h>
 #include <gtkmm/settings.h>
 
-#include "status/pixels.hpp"
+#include "status/strip/pixels.hpp"
 
 namespace veltrane {
 

@@ -14,7 +14,7 @@
 #include <random>
 
 #include "program_fixture.hpp"
-#include "status/strip_notice.hpp"
+#include "status/answer/strip_notice.hpp"
 #include "support/query_decoder.hpp"
 
 namespace veltrane::e2e {

@@ -11,9 +11,9 @@
 #include "accessibility_client.hpp"
 #include "locale_environment.hpp"
 #include "program_fixture.hpp"
-#include "status/load_failure.hpp"
-#include "status/no_answer_limit.hpp"
-#include "status/strip_notice.hpp"
+#include "status/answer/load_failure.hpp"
+#include "status/answer/no_answer_limit.hpp"
+#include "status/answer/strip_notice.hpp"
 #include "strip_text.hpp"
 #include "strip_watch.hpp"
 

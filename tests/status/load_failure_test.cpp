@@ -2,7 +2,7 @@
 // process reports (domain and code, as seen on Debian 12 and 13), and how a server is named.
 // That the notice reaches the strip, in any locale, is the end-to-end tests' part.
 
-#include "status/load_failure.hpp"
+#include "status/answer/load_failure.hpp"
 
 #include <gio/gio.h>
 #include <gtest/gtest.h>

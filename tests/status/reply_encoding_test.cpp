@@ -2,7 +2,7 @@
 // which replies the view, having read them as GB18030, must show again as UTF-8. That the strip
 // then reads as Chinese is the end-to-end tests' part.
 
-#include "status/reply_encoding.hpp"
+#include "status/answer/reply_encoding.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "status/strip_policy.hpp"
+#include "status/answer/strip_policy.hpp"
 
 namespace veltrane {
 

@@ -1,10 +1,10 @@
-#include "status/polite_announcer.hpp"
+#include "status/assistive/polite_announcer.hpp"
 
 #include <gtk/gtk.h>
 #include <gtkmm/root.h>
 #include <gtkmm/window.h>
 
-#include "status/accessible.hpp"
+#include "status/assistive/accessible.hpp"
 
 namespace veltrane {
 

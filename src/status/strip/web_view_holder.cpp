@@ -1,9 +1,9 @@
-#include "status/web_view_holder.hpp"
+#include "status/strip/web_view_holder.hpp"
 
 #include <memory>
 #include <string_view>
 
-#include "status/reply_encoding.hpp"
+#include "status/answer/reply_encoding.hpp"
 
 namespace veltrane {
 

@@ -1,4 +1,4 @@
-#include "status/load_failure.hpp"
+#include "status/answer/load_failure.hpp"
 
 #include <gio/gio.h>
 #include <libsoup/soup.h>
@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-#include "status/strip_notice.hpp"
+#include "status/answer/strip_notice.hpp"
 
 namespace veltrane {
 

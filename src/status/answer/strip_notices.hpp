@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "status/strip_notice.hpp"
+#include "status/answer/strip_notice.hpp"
 
 namespace veltrane {
 

@@ -4,8 +4,8 @@
 #include <gtkmm/label.h>
 #include <webkit/webkit.h>
 
-#include "status/clip_frame.hpp"
-#include "status/display_style.hpp"
+#include "status/strip/clip_frame.hpp"
+#include "status/strip/display_style.hpp"
 
 namespace veltrane {
 

@@ -1,4 +1,4 @@
-#include "status/page_rules.hpp"
+#include "status/guard/page_rules.hpp"
 
 #include <libsoup/soup.h>
 #include <strings.h>

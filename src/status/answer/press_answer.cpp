@@ -1,9 +1,9 @@
-#include "status/press_answer.hpp"
+#include "status/answer/press_answer.hpp"
 
 #include <utility>
 
 #include "status/glib_source.hpp"
-#include "status/load_failure.hpp"
+#include "status/answer/load_failure.hpp"
 #include "status/web_address.hpp"
 
 namespace veltrane {

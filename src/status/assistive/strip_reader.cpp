@@ -1,4 +1,4 @@
-#include "status/strip_reader.hpp"
+#include "status/assistive/strip_reader.hpp"
 
 #include <glibmm/ustring.h>
 #include <jsc/jsc.h>

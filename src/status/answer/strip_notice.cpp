@@ -1,4 +1,4 @@
-#include "status/strip_notice.hpp"
+#include "status/answer/strip_notice.hpp"
 
 #include <glib.h>
 

@@ -1,11 +1,11 @@
-#include "status/waiting_cover.hpp"
+#include "status/strip/waiting_cover.hpp"
 
 #include <string>
 
-#include "status/accessible.hpp"
-#include "status/display_style.hpp"
+#include "status/assistive/accessible.hpp"
+#include "status/strip/display_style.hpp"
 #include "status/glib_source.hpp"
-#include "status/strip_notice.hpp"
+#include "status/answer/strip_notice.hpp"
 
 namespace veltrane {
 

@@ -5,11 +5,11 @@
 #include <functional>
 #include <string>
 
-#include "status/lost_load_repeat.hpp"
-#include "status/no_answer_limit.hpp"
-#include "status/page_rules.hpp"
-#include "status/press_answer.hpp"
-#include "status/strip_notices.hpp"
+#include "status/answer/lost_load_repeat.hpp"
+#include "status/answer/no_answer_limit.hpp"
+#include "status/guard/page_rules.hpp"
+#include "status/answer/press_answer.hpp"
+#include "status/answer/strip_notices.hpp"
 
 namespace veltrane {
 

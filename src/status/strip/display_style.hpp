@@ -7,7 +7,7 @@
 #include <cmath>
 #include <string>
 
-#include "status/pixels.hpp"
+#include "status/strip/pixels.hpp"
 
 namespace veltrane {
 

@@ -1,12 +1,12 @@
-#include "status/no_answer_limit.hpp"
+#include "status/answer/no_answer_limit.hpp"
 
 #include <webkit/webkit.h>
 
 #include <utility>
 
 #include "status/glib_source.hpp"
-#include "status/load_failure.hpp"
-#include "status/strip_notices.hpp"
+#include "status/answer/load_failure.hpp"
+#include "status/answer/strip_notices.hpp"
 
 namespace veltrane {
 

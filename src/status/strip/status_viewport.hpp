@@ -7,13 +7,13 @@
 #include <memory>
 #include <string>
 
-#include "status/clip_frame.hpp"
-#include "status/polite_announcer.hpp"
-#include "status/status_bar_text.hpp"
-#include "status/strip_reader.hpp"
-#include "status/twips_layout.hpp"
-#include "status/waiting_cover.hpp"
-#include "status/web_view_holder.hpp"
+#include "status/strip/clip_frame.hpp"
+#include "status/assistive/polite_announcer.hpp"
+#include "status/assistive/status_bar_text.hpp"
+#include "status/assistive/strip_reader.hpp"
+#include "status/strip/twips_layout.hpp"
+#include "status/strip/waiting_cover.hpp"
+#include "status/strip/web_view_holder.hpp"
 
 namespace veltrane {
 

@@ -1,4 +1,4 @@
-#include "status/lost_load_repeat.hpp"
+#include "status/answer/lost_load_repeat.hpp"
 
 #include <utility>
 

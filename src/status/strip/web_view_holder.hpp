@@ -9,7 +9,7 @@
 #include <string>
 
 #include "status/gobject_ptr.hpp"
-#include "status/strip_policy.hpp"
+#include "status/answer/strip_policy.hpp"
 
 namespace veltrane {
 

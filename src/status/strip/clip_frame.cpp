@@ -1,4 +1,4 @@
-#include "status/clip_frame.hpp"
+#include "status/strip/clip_frame.hpp"
 
 namespace veltrane {
 

@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "status/encoding_check.hpp"
-#include "status/no_answer_limit.hpp"
-#include "status/page_rules.hpp"
-#include "status/strip_notices.hpp"
+#include "status/answer/encoding_check.hpp"
+#include "status/answer/no_answer_limit.hpp"
+#include "status/guard/page_rules.hpp"
+#include "status/answer/strip_notices.hpp"
 
 namespace veltrane {
 

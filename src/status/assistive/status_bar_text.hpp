@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "status/clip_frame.hpp"
+#include "status/strip/clip_frame.hpp"
 
 namespace veltrane {
 

@@ -1,4 +1,4 @@
-#include "status/strip_notices.hpp"
+#include "status/answer/strip_notices.hpp"
 
 #include <utility>
 

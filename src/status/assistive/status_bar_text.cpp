@@ -1,6 +1,6 @@
-#include "status/status_bar_text.hpp"
+#include "status/assistive/status_bar_text.hpp"
 
-#include "status/accessible.hpp"
+#include "status/assistive/accessible.hpp"
 
 namespace veltrane {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "status/gobject_ptr.hpp"
-#include "status/page_rules.hpp"
+#include "status/guard/page_rules.hpp"
 
 namespace veltrane {
 

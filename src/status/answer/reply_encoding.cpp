@@ -1,4 +1,4 @@
-#include "status/reply_encoding.hpp"
+#include "status/answer/reply_encoding.hpp"
 
 #include <algorithm>
 #include <cctype>

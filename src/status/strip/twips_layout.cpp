@@ -1,6 +1,6 @@
-#include "status/twips_layout.hpp"
+#include "status/strip/twips_layout.hpp"
 
-#include "status/pixels.hpp"
+#include "status/strip/pixels.hpp"
 
 namespace veltrane {
 

@@ -1,4 +1,4 @@
-#include "status/encoding_check.hpp"
+#include "status/answer/encoding_check.hpp"
 
 #include <libsoup/soup.h>
 
@@ -6,7 +6,7 @@
 #include <string_view>
 #include <utility>
 
-#include "status/reply_encoding.hpp"
+#include "status/answer/reply_encoding.hpp"
 
 namespace veltrane {
 

@@ -1,7 +1,7 @@
-#include "status/status_viewport.hpp"
+#include "status/strip/status_viewport.hpp"
 
-#include "status/accessible.hpp"
-#include "status/pixels.hpp"
+#include "status/assistive/accessible.hpp"
+#include "status/strip/pixels.hpp"
 
 namespace veltrane {
 
