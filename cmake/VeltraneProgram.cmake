@@ -1,3 +1,10 @@
+# A program that shows the strip finds the guard module of its web processes beside it, in the
+# build tree as once installed.
+function(veltrane_beside_guard_module target)
+  set_target_properties(${target} PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/${CMAKE_INSTALL_BINDIR}")
+endfunction()
+
 # Builds the program's executable with the given settings baked into its generated header.
 function(veltrane_add_program target)
   cmake_parse_arguments(ARG "" "SERVICE_BASE_ADDRESS;START_PAGE_ADDRESS;COMMUNITY_SITE_ADDRESS;BROWSER_PROGRAM_PATH" "" ${ARGN})
@@ -9,6 +16,7 @@ function(veltrane_add_program target)
   configure_file("${PROJECT_SOURCE_DIR}/src/app/build_settings.hpp.in"
                  "${generated}/app/build_settings.hpp" @ONLY)
   add_executable(${target} "${PROJECT_SOURCE_DIR}/src/app/main.cpp")
+  veltrane_beside_guard_module(${target})
   target_include_directories(${target} PRIVATE "${generated}")
   # Linked whole: the icon resources register themselves when the program loads.
   target_sources(${target} PRIVATE $<TARGET_OBJECTS:veltrane_icons>)

@@ -20,4 +20,4 @@ until grep -q '^listening' "$ready"; do
   fi
   sleep 0.05
 done
-"$root/build/src/veltrane-phone"
+"$root/build/bin/veltrane-phone"

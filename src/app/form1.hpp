@@ -73,7 +73,7 @@ class Form1 : public Gtk::Window {
   LimitedPasswordEntry m_Text4{6};
   LimitedEntry m_Text5, m_Text6, m_Text7, m_Text8, m_Text9;
   Gtk::Button m_Command1{"刷新"}, m_Command2{"拨打"}, m_Command3{"退出"};
-  StatusViewport m_Frame1{m_layout.xft_dpi()};
+  StatusViewport m_Frame1{m_layout.xft_dpi(), m_settings.ServiceBaseAddress};
   std::map<std::string, FieldText*> m_fields;
   std::map<std::string, Gtk::Widget*> m_controls;
   std::unique_ptr<FocusChain> m_focus_chain;

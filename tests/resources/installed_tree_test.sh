@@ -14,6 +14,10 @@ for size in 16 24 32 48 64 72 96 128; do
 done
 
 cmake --install "$build" --prefix "$work/usr" >/dev/null
+# The guard module of the web processes, in the program's own folder of the library folder,
+# whichever that is (lib, or lib/<triplet> as Debian builds it).
+module="$(cd "$work/usr" && find lib* -path '*/veltrane-phone/web-process-extensions/libveltrane-strip-guard.so' | head -n 1)"
+expected+=("${module:-lib/veltrane-phone/web-process-extensions/libveltrane-strip-guard.so}")
 failed=0
 for file in "${expected[@]}"; do
   if [ ! -f "$work/usr/$file" ]; then echo "not installed: $file"; failed=1; fi

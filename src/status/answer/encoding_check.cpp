@@ -70,7 +70,7 @@ void EncodingCheck::OnData(GObject* resource, GAsyncResult* result, gpointer sel
   const auto encoding = EncodingToShowAgainIn(check->m_content_type, body);
   check->Finish(encoding.has_value());
   if (encoding) {
-    check->m_rules.ShowingAgainComing();
+    check->m_guard.ShowingAgainComing(check->m_view);
     webkit_web_view_load_bytes(check->m_view, bytes.get(), check->m_mime_type.c_str(),
                                encoding->c_str(),
                                webkit_web_resource_get_uri(WEBKIT_WEB_RESOURCE(resource)));

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "status/gobject_ptr.hpp"
-#include "status/guard/page_rules.hpp"
+#include "status/guard/strip_guard.hpp"
 
 namespace veltrane {
 
@@ -16,7 +16,7 @@ namespace veltrane {
 // came, in its own. Nothing is asked of the network again: a call rings two phones.
 class EncodingCheck {
  public:
-  EncodingCheck(WebKitWebView* view, PageRules& rules) : m_view(view), m_rules(rules) {}
+  EncodingCheck(WebKitWebView* view, StripGuard& guard) : m_view(view), m_guard(guard) {}
   ~EncodingCheck() { Cancel(); }
   EncodingCheck(const EncodingCheck&) = delete;
   EncodingCheck& operator=(const EncodingCheck&) = delete;
@@ -33,7 +33,7 @@ class EncodingCheck {
   void Finish(bool shown_again);
 
   WebKitWebView* m_view;
-  PageRules& m_rules;
+  StripGuard& m_guard;
   GObjectPtr<GCancellable> m_running;
   std::function<void(bool)> m_done;
   std::string m_content_type;

@@ -8,11 +8,11 @@ namespace veltrane {
 
 LostLoadRepeat::LostLoadRepeat(WebKitWebView* view, StripNotices& notices,
                                std::function<bool()> take_load_under_way,
-                               std::function<void()> before_repeat)
+                               std::function<void(const std::string&)> load_again)
     : m_view(view),
       m_notices(notices),
       m_take_load_under_way(std::move(take_load_under_way)),
-      m_before_repeat(std::move(before_repeat)) {
+      m_load_again(std::move(load_again)) {
   m_view_handlers = {
       g_signal_connect(view, "load-changed", G_CALLBACK(OnLoadChanged), this),
       g_signal_connect(view, "notify::is-web-process-responsive",
@@ -87,8 +87,7 @@ gboolean LostLoadRepeat::RepeatLostLoad(gpointer self) {
   auto* repeat = static_cast<LostLoadRepeat*>(self);
   repeat->m_repeat_source = 0;
   if (const auto address = std::exchange(repeat->m_lost_load, std::nullopt)) {
-    repeat->m_before_repeat();
-    webkit_web_view_load_uri(repeat->m_view, address->c_str());
+    repeat->m_load_again(*address);
   }
   return G_SOURCE_REMOVE;
 }

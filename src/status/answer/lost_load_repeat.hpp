@@ -18,9 +18,10 @@ namespace veltrane {
 class LostLoadRepeat {
  public:
   // `take_load_under_way` tells whether a load had started and had no answer yet, and forgets
-  // it; `before_repeat` is told just before a lost load is asked for again.
+  // it; `load_again` asks for a lost load once more, as the program's own.
   LostLoadRepeat(WebKitWebView* view, StripNotices& notices,
-                 std::function<bool()> take_load_under_way, std::function<void()> before_repeat);
+                 std::function<bool()> take_load_under_way,
+                 std::function<void(const std::string&)> load_again);
   ~LostLoadRepeat();
   LostLoadRepeat(const LostLoadRepeat&) = delete;
   LostLoadRepeat& operator=(const LostLoadRepeat&) = delete;
@@ -42,7 +43,7 @@ class LostLoadRepeat {
   WebKitWebView* m_view;
   StripNotices& m_notices;
   std::function<bool()> m_take_load_under_way;
-  std::function<void()> m_before_repeat;
+  std::function<void(const std::string&)> m_load_again;
   std::optional<std::string> m_load_not_started;
   std::optional<std::string> m_lost_load;
   guint m_repeat_source = 0;

@@ -28,8 +28,8 @@ std::string OneLine(const std::string& message) {
 }  // namespace
 
 PressAnswer::PressAnswer(WebKitWebView* view, StripNotices& notices, NoAnswerLimit& limit,
-                         PageRules& rules)
-    : m_view(view), m_notices(notices), m_limit(limit), m_encoding(view, rules) {
+                         StripGuard& guard)
+    : m_view(view), m_notices(notices), m_limit(limit), m_encoding(view, guard) {
   m_view_handlers = {
       g_signal_connect(view, "load-changed", G_CALLBACK(OnLoadChanged), this),
       g_signal_connect(view, "load-failed", G_CALLBACK(OnLoadFailed), this),

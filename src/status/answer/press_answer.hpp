@@ -10,7 +10,7 @@
 
 #include "status/answer/encoding_check.hpp"
 #include "status/answer/no_answer_limit.hpp"
-#include "status/guard/page_rules.hpp"
+#include "status/guard/strip_guard.hpp"
 #include "status/answer/strip_notices.hpp"
 
 namespace veltrane {
@@ -21,7 +21,7 @@ namespace veltrane {
 // and no English message of the engine's.
 class PressAnswer {
  public:
-  PressAnswer(WebKitWebView* view, StripNotices& notices, NoAnswerLimit& limit, PageRules& rules);
+  PressAnswer(WebKitWebView* view, StripNotices& notices, NoAnswerLimit& limit, StripGuard& guard);
   ~PressAnswer();
   PressAnswer(const PressAnswer&) = delete;
   PressAnswer& operator=(const PressAnswer&) = delete;

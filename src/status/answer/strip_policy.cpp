@@ -2,20 +2,19 @@
 
 namespace veltrane {
 
-StripPolicy::StripPolicy(WebKitWebView* view, WebKitNetworkSession* session)
+StripPolicy::StripPolicy(WebKitWebView* view, WebKitNetworkSession* session, StripGuard& guard)
     : m_notices(view),
       m_limit(view, m_notices),
-      m_rules(view, session, m_notices,
+      m_rules(view, session, m_notices, guard,
               [this](const std::string& message) { m_answer.DialogSaid(message); }),
-      m_answer(view, m_notices, m_limit, m_rules),
+      m_answer(view, m_notices, m_limit, guard),
       m_repeat(
           view, m_notices, [this] { return m_answer.TakeLoadUnderWay(); },
-          [this] { m_rules.PressComing(); }) {}
+          [view, &guard](const std::string& address) { guard.Load(view, address); }) {}
 
 void StripPolicy::LoadAsked(const std::string& address) {
   m_notices.Drop();
   m_repeat.Asked(address);
-  m_rules.PressComing();
   m_limit.Start();
   m_answer.Asked();
 }

@@ -8,6 +8,7 @@
 #include "status/answer/lost_load_repeat.hpp"
 #include "status/answer/no_answer_limit.hpp"
 #include "status/guard/page_rules.hpp"
+#include "status/guard/strip_guard.hpp"
 #include "status/answer/press_answer.hpp"
 #include "status/answer/strip_notices.hpp"
 
@@ -19,7 +20,7 @@ namespace veltrane {
 // web process took with it (LostLoadRepeat).
 class StripPolicy {
  public:
-  StripPolicy(WebKitWebView* view, WebKitNetworkSession* session);
+  StripPolicy(WebKitWebView* view, WebKitNetworkSession* session, StripGuard& guard);
   StripPolicy(const StripPolicy&) = delete;
   StripPolicy& operator=(const StripPolicy&) = delete;
 

@@ -20,11 +20,6 @@ bool IsNoticeAddress(const char* address) {
   return address != nullptr && g_ascii_strcasecmp(address, "about:blank") == 0;
 }
 
-std::string WithoutFragment(const char* address) {
-  const std::string whole(address);
-  return whole.substr(0, whole.find('#'));
-}
-
 bool IsAttachment(WebKitURIResponse* response) {
   SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response);
   if (headers == nullptr) return false;
@@ -62,18 +57,8 @@ bool PageRules::MayNavigate(WebKitNavigationAction* action) {
     m_notices.ShowNoticeSoon(Refusal::kBlockedScheme);
     return false;
   }
-  switch (std::exchange(m_own_load, OwnLoad::kNone)) {
-    case OwnLoad::kPress:
-      m_press_address = WithoutFragment(address);
-      return true;
-    case OwnLoad::kShownAgain:
-      return true;  // from the bytes already here: nothing is sent
-    case OwnLoad::kNone:
-      break;
-  }
-  // A reload, a refresh to itself, a redirect back to it, a form sent again: the press's address
-  // went out once already. What a reply does with other addresses is its own.
-  return m_press_address.empty() || WithoutFragment(address) != m_press_address;
+  // Refused here, a request that the guard would refuse leaves the page on view as it is.
+  return m_guard.MayNavigate(action);
 }
 
 gboolean PageRules::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
@@ -126,8 +111,12 @@ void PageRules::OnDownloadStarted(WebKitNetworkSession*, WebKitDownload* downloa
 }
 
 PageRules::PageRules(WebKitWebView* view, WebKitNetworkSession* session, StripNotices& notices,
-                     std::function<void(const std::string&)> on_dialog)
-    : m_view(view), m_session(session), m_notices(notices), m_on_dialog(std::move(on_dialog)) {
+                     StripGuard& guard, std::function<void(const std::string&)> on_dialog)
+    : m_view(view),
+      m_session(session),
+      m_notices(notices),
+      m_guard(guard),
+      m_on_dialog(std::move(on_dialog)) {
   m_view_handlers = {
       g_signal_connect(view, "decide-policy", G_CALLBACK(OnDecidePolicy), this),
       g_signal_connect(view, "script-dialog", G_CALLBACK(OnScriptDialog), this),

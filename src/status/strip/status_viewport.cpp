@@ -14,8 +14,9 @@ constexpr int kViewLeft = -120, kViewTop = -240, kViewWidth = 15480, kViewHeight
 constexpr int kBorderTop = 105, kCaptionLeft = 90;
 }  // namespace
 
-StatusViewport::StatusViewport(int xft_dpi)
-    : m_caption("状态"),
+StatusViewport::StatusViewport(int xft_dpi, const std::string& service_base_address)
+    : m_web_browser(service_base_address),
+      m_caption("状态"),
       m_cover(m_web_browser.view(), m_Frame2),
       m_layout(*this, xft_dpi) {
   set_name("Frame1");

@@ -22,7 +22,8 @@ namespace veltrane {
 // strip's description.
 class StatusViewport : public Gtk::Fixed {
  public:
-  explicit StatusViewport(int xft_dpi);
+  // The view sends nothing to the service that no press asked for (see guard/sending_rule.hpp).
+  StatusViewport(int xft_dpi, const std::string& service_base_address);
   // Every box of the group scales with the desktop's text size. WebKit scales the page by the
   // same factor, so that the strip shows the same band of it.
   void ScaleTo(int xft_dpi);

@@ -20,13 +20,16 @@ constexpr guint kWebProcessMemoryLimitMegabytes = 1024;
 // nowhere to show that and the program ends. A line of text needs no transitions. WebKit 2.54
 // no longer lists them as a feature to turn off; it ends the web process on such a page, and
 // the strip's policy puts a notice in its place.
-void TurnOffViewTransitions(WebKitSettings* settings) {
+// A WebSocket and a service worker's own requests never pass the guard module's hook (see
+// guard/sending_rule.hpp), and a reply of one line has no use for either.
+void TurnOffUnguardedFeatures(WebKitSettings* settings) {
   const std::unique_ptr<WebKitFeatureList, decltype(&webkit_feature_list_unref)> features(
       webkit_settings_get_all_features(), &webkit_feature_list_unref);
   for (gsize i = 0; i < webkit_feature_list_get_length(features.get()); ++i) {
     WebKitFeature* feature = webkit_feature_list_get(features.get(), i);
     const std::string_view name = webkit_feature_get_identifier(feature);
-    if (name == "ViewTransitions" || name == "CrossDocumentViewTransitions") {
+    if (name == "ViewTransitions" || name == "CrossDocumentViewTransitions" ||
+        name == "WebSocket" || name == "ServiceWorkers") {
       webkit_settings_set_feature_enabled(settings, feature, FALSE);
     }
   }
@@ -42,7 +45,7 @@ GObjectPtr<WebKitSettings> StripSettings() {
   // the web process (about 38 MB on the benchmark).
   webkit_settings_set_hardware_acceleration_policy(settings.get(),
                                                    WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-  TurnOffViewTransitions(settings.get());
+  TurnOffUnguardedFeatures(settings.get());
   return settings;
 }
 
@@ -65,15 +68,17 @@ GObjectPtr<WebKitWebContext> StripContext() {
 
 }  // namespace
 
-WebViewHolder::WebViewHolder()
+WebViewHolder::WebViewHolder(const std::string& service_base_address)
     // Memory-only: the call address carries the password, and nothing may reach the disk.
-    : m_session(webkit_network_session_new_ephemeral()), m_context(StripContext()) {
+    : m_session(webkit_network_session_new_ephemeral()),
+      m_context(StripContext()),
+      m_guard(m_context.get(), service_base_address) {
   const auto settings = StripSettings();
   m_view = AdoptNew(WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session",
                                                  m_session.get(), "web-context", m_context.get(),
                                                  "settings", settings.get(), nullptr)));
   m_widget = Glib::wrap(GTK_WIDGET(m_view.get()));
-  m_policy = std::make_unique<StripPolicy>(m_view.get(), m_session.get());
+  m_policy = std::make_unique<StripPolicy>(m_view.get(), m_session.get(), m_guard);
 }
 
 void WebViewHolder::LoadUri(const std::string& address) {
@@ -86,7 +91,7 @@ void WebViewHolder::LoadUri(const std::string& address) {
   }
   m_load_started = now;
   m_policy->LoadAsked(address);
-  webkit_web_view_load_uri(m_view.get(), address.c_str());
+  m_guard.Load(m_view.get(), address);
 }
 
 }  // namespace veltrane

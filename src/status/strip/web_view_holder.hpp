@@ -10,6 +10,7 @@
 
 #include "status/gobject_ptr.hpp"
 #include "status/answer/strip_policy.hpp"
+#include "status/guard/strip_guard.hpp"
 
 namespace veltrane {
 
@@ -17,7 +18,7 @@ namespace veltrane {
 // whose web processes it uses.
 class WebViewHolder {
  public:
-  WebViewHolder();
+  explicit WebViewHolder(const std::string& service_base_address);
   WebViewHolder(const WebViewHolder&) = delete;
   WebViewHolder& operator=(const WebViewHolder&) = delete;
 
@@ -32,6 +33,7 @@ class WebViewHolder {
  private:
   GObjectPtr<WebKitNetworkSession> m_session;
   GObjectPtr<WebKitWebContext> m_context;
+  StripGuard m_guard;  // before the view: its web process is given the guard at its start
   GObjectPtr<WebKitWebView> m_view;
   Gtk::Widget* m_widget = nullptr;  // gtkmm's wrapper; lives as long as m_view
   std::unique_ptr<StripPolicy> m_policy;  // let go of first: it disconnects from the view

@@ -1,0 +1,115 @@
+#include "status/guard/sending_rule.hpp"
+
+#include <glib.h>
+
+#include <memory>
+#include <vector>
+
+namespace veltrane {
+
+namespace {
+
+// The path that registrations and calls are built on, as a list of segments.
+constexpr std::string_view kPressPath = "phone";
+
+using Text = std::unique_ptr<char, decltype(&g_free)>;
+
+struct Origin {
+  std::string scheme, host;
+  int port = -1;
+};
+
+int DefaultPort(const std::string& scheme) {
+  if (scheme == "http" || scheme == "ws") return 80;
+  if (scheme == "https" || scheme == "wss") return 443;
+  return -1;
+}
+
+std::string Lower(const char* text) {
+  const Text lower(g_ascii_strdown(text, -1), &g_free);
+  return lower.get();
+}
+
+// A WebSocket's handshake is an ordinary request to the same server.
+std::string AsHttpScheme(const std::string& scheme) {
+  if (scheme == "ws") return "http";
+  if (scheme == "wss") return "https";
+  return scheme;
+}
+
+// Parses the address, or gives nothing for one that is not absolute.
+bool Parse(std::string_view address, Origin* origin, std::string* path) {
+  const std::string whole(address);
+  GUri* uri = g_uri_parse(whole.c_str(), G_URI_FLAGS_ENCODED, nullptr);
+  if (uri == nullptr) return false;
+  const std::unique_ptr<GUri, decltype(&g_uri_unref)> owned(uri, &g_uri_unref);
+  if (g_uri_get_host(uri) == nullptr) return false;
+  origin->scheme = AsHttpScheme(Lower(g_uri_get_scheme(uri)));
+  origin->host = Lower(g_uri_get_host(uri));
+  while (!origin->host.empty() && origin->host.back() == '.') origin->host.pop_back();
+  origin->port = g_uri_get_port(uri) > 0 ? g_uri_get_port(uri) : DefaultPort(origin->scheme);
+  *path = g_uri_get_path(uri);
+  return true;
+}
+
+// The path's segments as a server reads them: escapes decoded, empty and "." segments dropped,
+// ".." taken back. Nothing when it cannot be decoded, which a server may still take its own way.
+bool Segments(const std::string& path, std::vector<std::string>* segments) {
+  const Text decoded(g_uri_unescape_string(path.c_str(), nullptr), &g_free);
+  if (decoded == nullptr) return false;
+  std::string segment;
+  const std::string text = std::string(decoded.get()) + "/";
+  for (const char c : text) {
+    if (c != '/' && c != '\\') {
+      segment += c;
+      continue;
+    }
+    if (segment == "..") {
+      if (!segments->empty()) segments->pop_back();
+    } else if (!segment.empty() && segment != ".") {
+      segments->push_back(segment);
+    }
+    segment.clear();
+  }
+  return true;
+}
+
+}  // namespace
+
+SendingRule::SendingRule(std::string_view service_base_address) {
+  Origin origin;
+  std::string path;
+  if (Parse(service_base_address, &origin, &path)) {
+    m_scheme = origin.scheme;
+    m_host = origin.host;
+    m_port = origin.port;
+  }
+}
+
+bool SendingRule::IsPressAddress(std::string_view address) const {
+  Origin origin;
+  std::string path;
+  if (m_host.empty() || !Parse(address, &origin, &path)) return false;
+  if (origin.scheme != m_scheme || origin.host != m_host || origin.port != m_port) return false;
+  std::vector<std::string> segments;
+  if (!Segments(path, &segments)) return true;
+  return segments.size() == 1 && g_ascii_strcasecmp(segments[0].c_str(), kPressPath.data()) == 0;
+}
+
+bool SendingRule::MaySend(const OutgoingRequest& request) const {
+  if (request.quiet && GoesToNetwork(request.address)) return false;
+  if (!IsPressAddress(request.address)) return true;
+  return request.own_load && !request.redirect;
+}
+
+bool GoesToNetwork(std::string_view address) {
+  for (const std::string_view local : {"about:", "data:", "blob:"}) {
+    if (address.size() >= local.size() &&
+        g_ascii_strncasecmp(address.data(), local.data(), local.size()) == 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace veltrane

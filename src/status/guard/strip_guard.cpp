@@ -1,0 +1,82 @@
+#include "status/guard/strip_guard.hpp"
+
+#include <libsoup/soup.h>
+
+#include <memory>
+#include <stdexcept>
+
+#include "status/guard/guard_module.hpp"
+
+namespace veltrane {
+
+namespace {
+
+std::string WithoutFragment(const char* address) {
+  const std::string whole(address == nullptr ? "" : address);
+  return whole.substr(0, whole.find('#'));
+}
+
+}  // namespace
+
+StripGuard::StripGuard(WebKitWebContext* context, std::string service_base_address)
+    : m_context(context),
+      m_service_base_address(std::move(service_base_address)),
+      m_rule(m_service_base_address),
+      m_mark(std::unique_ptr<char, decltype(&g_free)>(g_uuid_string_random(), &g_free).get()),
+      m_extensions_directory(GuardModuleDirectory()) {
+  // WebKit's sandbox shows a web process nothing of the program's own folders unless asked.
+  webkit_web_context_add_path_to_sandbox(context, m_extensions_directory.c_str(), TRUE);
+  m_initialize_id = g_signal_connect(context, "initialize-web-process-extensions",
+                                     G_CALLBACK(OnInitializeWebProcessExtensions), this);
+}
+
+StripGuard::~StripGuard() { g_signal_handler_disconnect(m_context, m_initialize_id); }
+
+// Each web process, the first and any that replaces it, learns the service and the mark.
+void StripGuard::OnInitializeWebProcessExtensions(WebKitWebContext* context, gpointer self) {
+  auto* guard = static_cast<StripGuard*>(self);
+  webkit_web_context_set_web_process_extensions_directory(context,
+                                                          guard->m_extensions_directory.c_str());
+  webkit_web_context_set_web_process_extensions_initialization_user_data(
+      context, g_variant_new(kGuardModuleData, guard->m_service_base_address.c_str(),
+                             guard->m_mark.c_str()));
+}
+
+void StripGuard::Load(WebKitWebView* view, const std::string& address) const {
+  const GObjectPtr<WebKitURIRequest> request(webkit_uri_request_new(address.c_str()));
+  if (SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request.get())) {
+    soup_message_headers_replace(headers, kOwnLoadHeader, m_mark.c_str());
+  }
+  webkit_web_view_load_request(view, request.get());
+}
+
+void StripGuard::ShowingAgainComing(WebKitWebView* view) {
+  m_showing_again = WithoutFragment(webkit_web_view_get_uri(view));
+  webkit_web_view_send_message_to_page(view, webkit_user_message_new(kShownAgainMessage, nullptr),
+                                       nullptr, nullptr, nullptr);
+}
+
+bool StripGuard::IsOwnLoad(WebKitURIRequest* request) const {
+  SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request);
+  const char* mark =
+      headers == nullptr ? nullptr : soup_message_headers_get_one(headers, kOwnLoadHeader);
+  return mark != nullptr && m_mark == mark;
+}
+
+bool StripGuard::MayNavigate(WebKitNavigationAction* action) {
+  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+  const char* address = webkit_uri_request_get_uri(request);
+  const bool own_load = IsOwnLoad(request);
+  if (own_load) m_showing_again.clear();  // a newer load of ours takes its place
+  // The showing again comes from bytes already here, and sends nothing.
+  if (!m_showing_again.empty() && !webkit_navigation_action_is_redirect(action) &&
+      WithoutFragment(address) == m_showing_again) {
+    m_showing_again.clear();
+    return true;
+  }
+  return m_rule.MaySend({.address = address ? address : "",
+                         .own_load = own_load,
+                         .redirect = webkit_navigation_action_is_redirect(action) != FALSE});
+}
+
+}  // namespace veltrane

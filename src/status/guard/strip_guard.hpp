@@ -1,0 +1,47 @@
+#pragma once
+
+#include <webkit/webkit.h>
+
+#include <string>
+
+#include "status/gobject_ptr.hpp"
+#include "status/guard/sending_rule.hpp"
+
+namespace veltrane {
+
+// The window's side of what may be sent from the strip (see sending_rule.hpp). It gives every
+// web process the guard module of our own, which refuses each request that the rule refuses
+// before it leaves, and it refuses the navigations that the rule refuses before they are
+// started, so that the reply on view stays where a refused request would have blanked it.
+class StripGuard {
+ public:
+  // Fails, as the program does, where the guard module is not installed beside the program:
+  // without it every request of a page would go out unchecked.
+  StripGuard(WebKitWebContext* context, std::string service_base_address);
+  ~StripGuard();
+  StripGuard(const StripGuard&) = delete;
+  StripGuard& operator=(const StripGuard&) = delete;
+
+  // Asks the view to load the address as the program's own load.
+  void Load(WebKitWebView* view, const std::string& address) const;
+  // The view's next load shows its reply again from the bytes that came; that page is quiet.
+  void ShowingAgainComing(WebKitWebView* view);
+  // Whether a navigation that the view has been asked for may go on.
+  bool MayNavigate(WebKitNavigationAction* action);
+
+ private:
+  static void OnInitializeWebProcessExtensions(WebKitWebContext* context, gpointer self);
+  bool IsOwnLoad(WebKitURIRequest* request) const;
+
+  WebKitWebContext* m_context;
+  std::string m_service_base_address;
+  SendingRule m_rule;
+  // Known to this process and the web processes only, never sent to a server, never written.
+  std::string m_mark;
+  std::string m_extensions_directory;
+  // The address that the showing again is asked for, until its navigation comes.
+  std::string m_showing_again;
+  gulong m_initialize_id = 0;
+};
+
+}  // namespace veltrane
