@@ -6,12 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
-#include "accessibility_client.hpp"
-#include "locale_environment.hpp"
-#include "program_fixture.hpp"
-#include "strip_text.hpp"
+#include "reply_fixture.hpp"
 #include "strip_watch.hpp"
 #include "styled_replies.hpp"
 
@@ -25,47 +20,14 @@ namespace veltrane::e2e {
 namespace {
 
 template <typename Case>
-class StyledReplyE2E : public ProgramE2E,
+class StyledReplyE2E : public ReplyE2E,
                        public ::testing::WithParamInterface<std::tuple<Case, const char*>> {
  protected:
-  StyledReplyE2E() : at(bus.address(), display.name()) {}
-
-  void SetUp() override {
-    StartWith(Announcement::kWelcomeLine, VELTRANE_UNDER_TEST,
-              LocaleEnvironment(std::get<1>(this->GetParam())));
-    ASSERT_TRUE(at.WaitForApplication(program->pid(), 20s)) << "the program never registered";
-    ASSERT_TRUE(StripShows(kAnnouncement));
-  }
-
-  // Presses the button and waits until the service has had the press's request.
-  void PressAndWaitForItsRequest(Point button) {
-    const std::size_t before = PhoneRequests().size();
-    program->Click(button.x, button.y);
-    ASSERT_TRUE(service->WaitForRequest("/phone/", 10s, nullptr, before)) << "nothing was sent";
-  }
-
-  // Waits until a screen reader reads the strip as `expected`; returns what it read last.
-  std::string StripTextOnceIt(const std::function<bool(const std::string&)>& reads) {
-    std::string text;
-    PollUntil([&] { return reads(text = StripTextOf(at, program->pid())); }, 15s);
-    return text;
-  }
-  std::string StripTextOnceItIs(const std::string& expected) {
-    return StripTextOnceIt([&](const std::string& text) { return text == expected; });
-  }
-
-  int RequestsFor(const std::string& path) {
-    const auto requests = service->Requests();
-    return static_cast<int>(std::count_if(requests.begin(), requests.end(), [&](const auto& r) {
-      return r.target.rfind(path, 0) == 0;
-    }));
-  }
+  void SetUp() override { StartIn(std::get<1>(this->GetParam())); }
 
   std::string ShotName(const char* kind, const char* name) {
     return std::string(kind) + "-" + name + LocaleSuffix(std::get<1>(this->GetParam()));
   }
-
-  AccessibilityClient at;
 };
 
 using standin::EncodingCase;

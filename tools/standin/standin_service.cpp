@@ -3,9 +3,11 @@
 #include <httplib.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 
 #include "standin_pages.hpp"
+#include "resend_replies.hpp"
 #include "styled_replies.hpp"
 
 namespace veltrane::standin {
@@ -73,6 +75,12 @@ StandInService::StandInService(Options options)
   });
   server.Get(kLandingPath, [](const httplib::Request&, httplib::Response& response) {
     response.set_content(LandingPage(), kHtml);
+  });
+  server.Get(kStatusPath, [](const httplib::Request& request, httplib::Response& response) {
+    response.set_content(StatusPage(std::atoi(request.get_param_value("n").c_str())), kHtml);
+  });
+  server.Get(kPicturePath, [](const httplib::Request&, httplib::Response& response) {
+    response.set_content(std::string(1, '\0'), "image/png");
   });
   server.Get("/marker", [](const httplib::Request&, httplib::Response& response) {
     response.set_content(DownloadMarker(), "text/plain");
@@ -260,6 +268,13 @@ void StandInService::AnswerPhone(const httplib::Request& request, httplib::Respo
       return response.set_content(ViewTransitionsPage(), kHtml);
     case PhoneBehaviour::kEndlessScript:
       return response.set_content(EndlessScriptPage(), kHtml);
+    case PhoneBehaviour::kResend: {
+      std::string refresh;
+      const std::string other = request.get_param_value("op") == "reg" ? "call" : "reg";
+      const StyledReply reply = ResendReplyNamed(argument, LastPress(other), &refresh);
+      if (!refresh.empty()) response.set_header("Refresh", refresh);
+      return response.set_content(reply.body, reply.content_type);
+    }
     case PhoneBehaviour::kStyled: {
       std::string location;
       const StyledReply reply = StyledReplyNamed(argument, &response.status, &location);
@@ -267,6 +282,15 @@ void StandInService::AnswerPhone(const httplib::Request& request, httplib::Respo
       return response.set_content(reply.body, reply.content_type);
     }
   }
+}
+
+std::string StandInService::LastPress(const std::string& op) const {
+  const std::string start = "/phone/?op=" + op + "&";
+  std::lock_guard lock(m_mutex);
+  for (auto request = m_requests.rbegin(); request != m_requests.rend(); ++request) {
+    if (request->target.rfind(start, 0) == 0) return request->target;
+  }
+  return start;
 }
 
 void StandInService::AnswerAsService(const httplib::Request& request,

@@ -53,6 +53,7 @@ enum class PhoneBehaviour {
   kViewTransitions,  // starts view transitions and reports how many ran, or "none"
   kEndlessScript,    // a page whose script, once the page is shown, runs for ever
   kStyled,           // the reply of the EncodingCases() or ScriptCases() row the argument names
+  kResend,           // the reply of the ResendCases() row the argument names
 };
 
 struct Options {
@@ -96,6 +97,8 @@ class StandInService {
 
   void AnswerPhone(const httplib::Request& request, httplib::Response& response);
   void AnswerAsService(const httplib::Request& request, httplib::Response& response);
+  // The last request for a press of the operation ("reg" or "call"), as it arrived.
+  std::string LastPress(const std::string& op) const;
   void Hang();
   // Waits for the time, or less if the stand-in stops meanwhile.
   void Pause(std::chrono::milliseconds time);

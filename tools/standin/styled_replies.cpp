@@ -18,6 +18,8 @@ constexpr const char* kBig5Line = "註冊成功，您的密碼是 123456。";
 constexpr const char* kUtf8Line = "呼叫成功，正在回拨 13800138000。";
 constexpr const char* kAsciiLine = "Registered. Password: 123456.";
 
+}  // namespace
+
 std::string Encode(const std::string& text, const char* encoding) {
   const std::unique_ptr<void, int (*)(iconv_t)> converter(iconv_open(encoding, "UTF-8"),
                                                           &iconv_close);
@@ -35,7 +37,6 @@ std::string Encode(const std::string& text, const char* encoding) {
   return out;
 }
 
-// A one-line page as such a service writes it; `meta` goes into its head as it stands.
 std::string Page(const std::string& meta, const std::string& line) {
   return "<html><head>" + meta +
          "<title>reply</title></head><body style=\"margin:0\">"
@@ -43,6 +44,8 @@ std::string Page(const std::string& meta, const std::string& line) {
          "white-space:nowrap;color:#c05800\">" +
          line + "</p></body></html>";
 }
+
+namespace {
 
 constexpr const char* kGb2312Meta =
     "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">";

@@ -14,6 +14,11 @@ struct StyledReply {
   std::string body;  // the bytes as sent
 };
 
+// The text in the encoding, as iconv names it.
+std::string Encode(const std::string& text, const char* encoding);
+// A one-line page as such a service writes it; `meta` goes into its head as it stands.
+std::string Page(const std::string& meta, const std::string& line);
+
 struct EncodingCase {
   const char* name;
   const char* content_type;  // as sent

@@ -11,9 +11,17 @@ namespace veltrane {
 
 namespace {
 
-// The page's text as it reads on screen, its white space folded.
+// The page's text as it reads on screen, with what its frames show (a frameset's page has no
+// text of its own), its white space folded. A frame of another site cannot be read.
 constexpr const char* kReadText =
-    "(document.body ? document.body.innerText : '').replace(/\\s+/g, ' ').trim()";
+    "(function read(frame) {"
+    "  var text = '';"
+    "  try {"
+    "    text = frame.document.body ? frame.document.body.innerText : '';"
+    "    for (var i = 0; i < frame.frames.length; ++i) text += ' ' + read(frame.frames[i]);"
+    "  } catch (e) {}"
+    "  return text;"
+    "})(window).replace(/\\s+/g, ' ').trim()";
 constexpr const char* kReaderWorld = "veltrane-strip-reader";
 // A reply is a line or two; a page far longer is cut.
 constexpr Glib::ustring::size_type kLongestText = 500;
