@@ -37,10 +37,12 @@ std::string AsHttpScheme(const std::string& scheme) {
   return scheme;
 }
 
-// Parses the address, or gives nothing for one that is not absolute.
+// Parses the address; false for one that is not absolute.
 bool Parse(std::string_view address, Origin* origin, std::string* path) {
   const std::string whole(address);
-  GUri* uri = g_uri_parse(whole.c_str(), G_URI_FLAGS_ENCODED, nullptr);
+  // Relaxed: a broken escape in a query does not keep a server from reading the rest.
+  constexpr auto kFlags = static_cast<GUriFlags>(G_URI_FLAGS_ENCODED | G_URI_FLAGS_PARSE_RELAXED);
+  GUri* uri = g_uri_parse(whole.c_str(), kFlags, nullptr);
   if (uri == nullptr) return false;
   const std::unique_ptr<GUri, decltype(&g_uri_unref)> owned(uri, &g_uri_unref);
   if (g_uri_get_host(uri) == nullptr) return false;
