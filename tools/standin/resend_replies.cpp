@@ -25,11 +25,12 @@ ResendCase Tries(const char* name, const std::string& code) {
 
 // The press's own query, its parameters in the opposite order, sent by a form.
 constexpr const char* kFormInAnotherOrder =
-    "var form = document.createElement('form'); form.method = 'get'; form.action = '/phone/';"
-    "Array.from(new URLSearchParams(location.search)).reverse().forEach(function (pair) {"
-    "  var field = document.createElement('input'); field.type = 'hidden';"
-    "  field.name = pair[0]; field.value = pair[1]; form.appendChild(field); });"
-    "document.body.appendChild(form); setTimeout(function () { form.submit(); }, 50);";
+    "setTimeout(function () {"
+    "  var form = document.createElement('form'); form.method = 'get'; form.action = '/phone/';"
+    "  Array.from(new URLSearchParams(location.search)).reverse().forEach(function (pair) {"
+    "    var field = document.createElement('input'); field.type = 'hidden';"
+    "    field.name = pair[0]; field.value = pair[1]; form.appendChild(field); });"
+    "  document.body.appendChild(form); form.submit(); }, 50);";
 
 std::string InWorker(const char* kind) {
   return std::string("if (typeof ") + kind + " === 'function') new " + kind +
