@@ -14,6 +14,7 @@
 
 #include "password_speech.hpp"
 #include "program_fixture.hpp"
+#include "resend_replies.hpp"
 #include "styled_replies.hpp"
 
 namespace veltrane::e2e {
@@ -131,11 +132,11 @@ TEST_P(ScreenReaderE2E, ABlindUserHearsEveryReplyAndNeverThePassword) {
   std::printf("the strip taking the focus: %s\n", visit.c_str());
 }
 
-// Replies as such services write them: GBK with no label, and a message given by alert(). Each
-// is spoken once as it comes, in Chinese, with the focus left on 拨打. Where Am I asks where the
+// Replies as such services write them: GBK with no label, a message given by alert(), and a
+// frameset whose frame holds another page of the service. Each is spoken once as it comes, in Chinese, with the focus left on 拨打. Where Am I asks where the
 // focus is once both have come: pressed between them, Orca 43 spoke the window's whole path at
 // the next press and not its reply.
-TEST_P(ScreenReaderE2E, RepliesInGbkAndInAlertsAreSpokenWithTheFocusLeftOnTheButton) {
+TEST_P(ScreenReaderE2E, RepliesInGbkInAlertsAndInFramesAreSpokenWithTheFocusLeftOnTheButton) {
   ASSERT_NE(TabToTheFirstButton(), "") << SpokenSince(0);
   program->Key("Tab Tab Tab");
   ASSERT_NE(KeyAndHear("Tab", "拨打"), "") << SpokenSince(0);
@@ -145,23 +146,30 @@ TEST_P(ScreenReaderE2E, RepliesInGbkAndInAlertsAreSpokenWithTheFocusLeftOnTheBut
       return line.find(text) != std::string::npos;
     });
   };
-  // The stand-in's unlabelled GBK reply and its alert, the first row of each table.
-  const std::pair<std::string, std::string> replies[] = {
-      {standin::EncodingCases()[0].name, standin::EncodingCases()[0].shown},
-      {standin::ScriptCases()[0].name, standin::ScriptCases()[0].shown}};
+  // The stand-in's unlabelled GBK reply and its alert, the first row of each table, and its
+  // frameset.
+  const auto frameset = std::find_if(
+      standin::ResendCases().begin(), standin::ResendCases().end(),
+      [](const standin::ResendCase& row) { return std::string(row.name) == "FramesetOfAnotherPage"; });
+  ASSERT_NE(frameset, standin::ResendCases().end());
+  const std::tuple<PhoneBehaviour, std::string, std::string> replies[] = {
+      {PhoneBehaviour::kStyled, standin::EncodingCases()[0].name, standin::EncodingCases()[0].shown},
+      {PhoneBehaviour::kStyled, standin::ScriptCases()[0].name, standin::ScriptCases()[0].shown},
+      {PhoneBehaviour::kResend, frameset->name, frameset->shown}};
   std::size_t from[std::size(replies) + 1];
   for (std::size_t i = 0; i < std::size(replies); ++i) {
-    const auto& [name, line] = replies[i];
-    service->SetPhoneBehaviour(PhoneBehaviour::kStyled, name);
+    const auto& [behaviour, name, line] = replies[i];
+    service->SetPhoneBehaviour(behaviour, name);
     from[i] = reader->Spoken().size();
     EXPECT_NE(KeyAndHear("space", line), "") << name << " was not spoken: " << SpokenSince(from[i]);
   }
   from[std::size(replies)] = reader->Spoken().size();
   EXPECT_NE(KeyAndHear("KP_Enter", "拨打"), "") << "the focus left 拨打: " << SpokenSince(from[0]);
   for (std::size_t i = 0; i < std::size(replies); ++i) {
-    EXPECT_EQ(times_spoken(replies[i].second, from[i], from[i + 1]), 1) << SpokenSince(from[i]);
+    EXPECT_EQ(times_spoken(std::get<2>(replies[i]), from[i], from[i + 1]), 1)
+        << SpokenSince(from[i]);
   }
-  std::printf("the two replies and Where Am I: %s\n", SpokenSince(from[0]).c_str());
+  std::printf("the three replies and Where Am I: %s\n", SpokenSince(from[0]).c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(TextSize, ScreenReaderE2E, ::testing::Values(96, 144),
