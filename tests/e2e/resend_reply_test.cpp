@@ -69,14 +69,20 @@ TEST_P(ResendReplyE2E, RingsOnlyWhenPressed) {
   requests = PhoneRequests();
   ASSERT_EQ(requests.size(), 3u) << "a press's address was sent again: " << requests.back();
   EXPECT_EQ(requests[2].rfind(std::string("/phone/?op=") + press.op + "&", 0), 0u) << requests[2];
+  // The mark of the program's own loads stays on the machine, on every request of every page.
+  for (const auto& request : service->Requests()) {
+    EXPECT_TRUE(request.extra_headers.empty())
+        << request.target << " came with " << request.extra_headers.front();
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ResendReplyE2E,
-    ::testing::Combine(::testing::ValuesIn(standin::ResendCases()), ::testing::ValuesIn(kPresses)),
-    [](const auto& info) {
-      return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
-    });
+INSTANTIATE_TEST_SUITE_P(Cases, ResendReplyE2E,
+                         ::testing::Combine(::testing::ValuesIn(standin::ResendCases()),
+                                            ::testing::ValuesIn(kPresses)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) + "_" +
+                                  std::get<1>(info.param).name;
+                         });
 
 }  // namespace
 }  // namespace veltrane::e2e

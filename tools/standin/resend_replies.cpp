@@ -51,8 +51,7 @@ const std::vector<ResendCase>& ResendCases() {
         Tries("PictureOfItself", "new Image().src = location.href;"),
         Tries("PictureOfItsPath", "new Image().src = location.pathname + location.search;"),
         Tries("PictureOfItselfAndMore", "new Image().src = location.href + '&t=1';"),
-        Tries("PictureOfItselfSpeltOtherwise",
-              "new Image().src = '/%70hone/' + location.search;"),
+        Tries("PictureOfItselfSpeltOtherwise", "new Image().src = '/%70hone/' + location.search;"),
         Tries("Fetch", "fetch(location.href);"),
         Tries("XmlHttpRequest",
               "var request = new XMLHttpRequest(); request.open('GET', location.href);"
@@ -79,23 +78,24 @@ const std::vector<ResendCase>& ResendCases() {
               "  navigator.serviceWorker.register(location.href).catch(function () {});"),
         Tries("TheOtherPressFetched", std::string("fetch(") + kOtherPress + ");"),
         Tries("TheOtherPressAsPicture", std::string("new Image().src = ") + kOtherPress + ";"),
+        {"RedirectsToAnotherCall", "", "", "未显示：回复要转到不允许的地址。", "", "", "", 0, false,
+         "/phone/?op=call&userid=13591234567&password=000000&master=1&target=2"},
         Tries("GoesToTheOtherPress",
               std::string("setTimeout(function () { location = ") + kOtherPress + "; }, 50);"),
         // What a reply may still do: lead to a page of its own, hold a frame of another page of
         // the service, go to a status page that refreshes itself.
         {"LeadsToItsResultPage", Script("setTimeout(function () { location = '/landing'; }, 50);"),
          kCalling, kLandingLine, "", "", kLandingPath, 1},
-        {"FramesetOfAnotherPage",
-         "<frameset rows=\"100%\"><frame src=\"/landing\"></frameset>", "", kLandingLine, "", "",
-         kLandingPath, 1},
+        {"FramesetOfAnotherPage", "<frameset rows=\"100%\"><frame src=\"/landing\"></frameset>", "",
+         kLandingLine, "", "", kLandingPath, 1},
         {"RefreshHeaderToAStatusPage", "", kCalling, kStatusLine, "0; url=/status?n=1", "",
          kStatusPath, 2},
         // Shown again in its own encoding, it runs again: its picture of itself and its other
         // picture are asked for by its first showing only.
         {"ShownAgainWithItsPictures",
-         Script("new Image().src = location.href;") +
-             "<link rel=\"icon\" href=\"data:,\">",
-         std::string("呼叫成功，正在回拨。<img src=\"") + kPicturePath + "\" width=\"1\" height=\"1\">",
+         Script("new Image().src = location.href;") + "<link rel=\"icon\" href=\"data:,\">",
+         std::string("呼叫成功，正在回拨。<img src=\"") + kPicturePath +
+             "\" width=\"1\" height=\"1\">",
          "呼叫成功，正在回拨。", "", "", kPicturePath, 1, true},
     };
     return rows;
@@ -104,7 +104,7 @@ const std::vector<ResendCase>& ResendCases() {
 }
 
 StyledReply ResendReplyNamed(const std::string& name, const std::string& other_press,
-                             std::string* refresh) {
+                             std::string* refresh, std::string* redirect) {
   for (const ResendCase& row : ResendCases()) {
     if (name != row.name) continue;
     std::string head = row.head;
@@ -114,6 +114,7 @@ StyledReply ResendReplyNamed(const std::string& name, const std::string& other_p
       head.replace(at, std::string(kOtherPress).size(), quoted);
     }
     *refresh = row.refresh;
+    *redirect = row.redirect;
     if (row.shown_again) return {"text/html", Page(head, row.line)};
     return {"text/html; charset=gb2312", Encode(Page(head, row.line), "GB2312")};
   }

@@ -13,9 +13,9 @@ namespace veltrane::standin {
 
 struct ResendCase {
   const char* name;
-  std::string head;  // what the reply's head holds; kOtherPress stands for the other press's
-                     // address, as a script's string
-  std::string line;  // the line of its body
+  std::string head;   // what the reply's head holds; kOtherPress stands for the other press's
+                      // address, as a script's string
+  std::string line;   // the line of its body
   std::string shown;  // what the strip should read once the reply has done what it tries
   // A Refresh header, or "".
   const char* refresh;
@@ -26,14 +26,17 @@ struct ResendCase {
   int brought;
   // Unlabelled UTF-8, which the program shows again in its own encoding; else labelled gb2312.
   bool shown_again = false;
+  // Where the reply redirects to, or "".
+  const char* redirect = "";
 };
 inline constexpr const char* kOtherPress = "OTHER_PRESS";
 const std::vector<ResendCase>& ResendCases();
 
 // The reply of the row that has the name, with `other_press` (a path and query) put in for
-// kOtherPress; `refresh` is set to its Refresh header, if it has one.
+// kOtherPress; `refresh` and `redirect` are set to its Refresh header and its redirect, if it has
+// them.
 StyledReply ResendReplyNamed(const std::string& name, const std::string& other_press,
-                             std::string* refresh);
+                             std::string* refresh, std::string* redirect);
 
 // A status page that refreshes itself until its second showing: /status?n=1, then n=2.
 std::string StatusPage(int n);

@@ -52,7 +52,7 @@ StandInService::StandInService(Options options)
   auto& server = *m_server;
   // Recorded on arrival, so that a request the stand-in never answers is seen as well.
   server.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response&) {
-    Record(request.method, request.target);
+    Record(request);
     return httplib::Server::HandlerResponse::Unhandled;
   });
   server.Get("/announce", [this](const httplib::Request&, httplib::Response& response) {
@@ -122,9 +122,17 @@ void StandInService::SetLog(std::function<void(const std::string&)> log) {
   m_log = std::move(log);
 }
 
-void StandInService::Record(const std::string& method, const std::string& target) {
+void StandInService::Record(const httplib::Request& request) {
+  const std::string& method = request.method;
+  const std::string& target = request.target;
+  std::vector<std::string> extra_headers;
+  for (const auto& [name, value] : request.headers) {
+    if (name.size() > 2 && (name[0] == 'X' || name[0] == 'x') && name[1] == '-') {
+      extra_headers.push_back(name);
+    }
+  }
   std::lock_guard lock(m_mutex);
-  m_requests.push_back({method, target, std::chrono::steady_clock::now()});
+  m_requests.push_back({method, target, std::move(extra_headers), std::chrono::steady_clock::now()});
   if (m_log) m_log(method + " " + (m_options.show_passwords ? target : MaskPassword(target)));
   m_arrived.notify_all();
 }
@@ -269,10 +277,11 @@ void StandInService::AnswerPhone(const httplib::Request& request, httplib::Respo
     case PhoneBehaviour::kEndlessScript:
       return response.set_content(EndlessScriptPage(), kHtml);
     case PhoneBehaviour::kResend: {
-      std::string refresh;
+      std::string refresh, redirect;
       const std::string other = request.get_param_value("op") == "reg" ? "call" : "reg";
-      const StyledReply reply = ResendReplyNamed(argument, LastPress(other), &refresh);
+      const StyledReply reply = ResendReplyNamed(argument, LastPress(other), &refresh, &redirect);
       if (!refresh.empty()) response.set_header("Refresh", refresh);
+      if (!redirect.empty()) return response.set_redirect(redirect);
       return response.set_content(reply.body, reply.content_type);
     }
     case PhoneBehaviour::kStyled: {

@@ -21,6 +21,8 @@ namespace veltrane::standin {
 struct RecordedRequest {
   std::string method;
   std::string target;  // as it arrived, undecoded
+  // The names of the headers it came with that a browser does not send of its own (X-...).
+  std::vector<std::string> extra_headers;
   std::chrono::steady_clock::time_point arrived;
 };
 
@@ -89,7 +91,7 @@ class StandInService {
   void SetLog(std::function<void(const std::string&)> log);
 
  private:
-  void Record(const std::string& method, const std::string& target);
+  void Record(const httplib::Request& request);
   struct Reply;
   Reply Register(const std::string& account_number);
   Reply Call(const std::string& account, const std::string& password,

@@ -29,7 +29,7 @@ std::string OneLine(const std::string& message) {
 
 PressAnswer::PressAnswer(WebKitWebView* view, StripNotices& notices, NoAnswerLimit& limit,
                          StripGuard& guard)
-    : m_view(view), m_notices(notices), m_limit(limit), m_encoding(view, guard) {
+    : m_view(view), m_notices(notices), m_limit(limit), m_guard(guard), m_encoding(view, guard) {
   m_view_handlers = {
       g_signal_connect(view, "load-changed", G_CALLBACK(OnLoadChanged), this),
       g_signal_connect(view, "load-failed", G_CALLBACK(OnLoadFailed), this),
@@ -71,6 +71,7 @@ void PressAnswer::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer 
     answer->m_load_unanswered = true;
     answer->m_failure = Failure::kNone;
     answer->m_encoding.Cancel();
+    answer->m_guard.TakeRefusedRedirect();  // one of the page before
     // What the page before said is no answer to this press.
     if (std::exchange(answer->m_press_not_started, false)) answer->m_dialog_message.reset();
   }
@@ -124,6 +125,13 @@ gboolean PressAnswer::OnLoadFailed(WebKitWebView*, WebKitLoadEvent event, gchar*
   auto* answer = static_cast<PressAnswer*>(self);
   answer->m_load_unanswered = false;
   std::string line = FailureLine(error, address);
+  // The guard stopped the page's load at a redirect to an address that may not be sent, which
+  // leaves no page to show.
+  if (g_error_matches(error, WEBKIT_POLICY_ERROR,
+                      WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE) &&
+      answer->m_guard.TakeRefusedRedirect()) {
+    line = RefusalLine(Refusal::kBlockedScheme);
+  }
   // Stopped for want of an answer; a load cancelled by a newer one says nothing.
   if (answer->m_limit.TakeStoppedLoad() &&
       g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) {

@@ -48,6 +48,7 @@ class PressAnswer {
   WebKitWebView* m_view;
   StripNotices& m_notices;
   NoAnswerLimit& m_limit;
+  StripGuard& m_guard;
   EncodingCheck m_encoding;
   unsigned m_loads = 0;              // loads started so far
   unsigned m_shown_again_load = 0;   // the load that shows a reply again in its own encoding

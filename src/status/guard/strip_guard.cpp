@@ -74,9 +74,13 @@ bool StripGuard::MayNavigate(WebKitNavigationAction* action) {
     m_showing_again.clear();
     return true;
   }
-  return m_rule.MaySend({.address = address ? address : "",
-                         .own_load = own_load,
-                         .redirect = webkit_navigation_action_is_redirect(action) != FALSE});
+  const bool redirect = webkit_navigation_action_is_redirect(action) != FALSE;
+  if (m_rule.MaySend(
+          {.address = address ? address : "", .own_load = own_load, .redirect = redirect})) {
+    return true;
+  }
+  m_refused_redirect = m_refused_redirect || redirect;
+  return false;
 }
 
 }  // namespace veltrane

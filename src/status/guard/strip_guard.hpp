@@ -3,6 +3,7 @@
 #include <webkit/webkit.h>
 
 #include <string>
+#include <utility>
 
 #include "status/gobject_ptr.hpp"
 #include "status/guard/sending_rule.hpp"
@@ -28,6 +29,8 @@ class StripGuard {
   void ShowingAgainComing(WebKitWebView* view);
   // Whether a navigation that the view has been asked for may go on.
   bool MayNavigate(WebKitNavigationAction* action);
+  // Whether a redirect has been refused since this was last asked.
+  bool TakeRefusedRedirect() { return std::exchange(m_refused_redirect, false); }
 
  private:
   static void OnInitializeWebProcessExtensions(WebKitWebContext* context, gpointer self);
@@ -41,6 +44,7 @@ class StripGuard {
   std::string m_extensions_directory;
   // The address that the showing again is asked for, until its navigation comes.
   std::string m_showing_again;
+  bool m_refused_redirect = false;
   gulong m_initialize_id = 0;
 };
 

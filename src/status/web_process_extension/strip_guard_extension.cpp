@@ -28,7 +28,8 @@ std::optional<Guard> g_guard;
 constexpr const char* kQuietOn = "veltrane-quiet-on";
 
 bool IsQuiet(WebKitWebPage* page) {
-  const auto* quiet_on = static_cast<const std::string*>(g_object_get_data(G_OBJECT(page), kQuietOn));
+  const auto* quiet_on =
+      static_cast<const std::string*>(g_object_get_data(G_OBJECT(page), kQuietOn));
   if (quiet_on == nullptr) return false;
   const char* now = webkit_web_page_get_uri(page);
   if (now != nullptr && *quiet_on == now) return true;

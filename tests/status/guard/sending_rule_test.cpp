@@ -92,13 +92,14 @@ INSTANTIATE_TEST_SUITE_P(
         RequestCase{"ThePresssOwnLoad", {.address = kCall, .own_load = true}, true},
         RequestCase{"APressAddressOfAPage", {.address = kCall}, false},
         RequestCase{"ARedirectOfItsOwnLoadToAPressAddress",
-                    {.address = kCall, .own_load = true, .redirect = true}, false},
+                    {.address = kCall, .own_load = true, .redirect = true},
+                    false},
         RequestCase{"ARedirectToAnotherPage", {.address = kOther, .redirect = true}, true},
         RequestCase{"AnotherPage", {.address = kOther}, true},
         RequestCase{"AnotherPageOfAReplyShownAgain", {.address = kOther, .quiet = true}, false},
         RequestCase{"APressAddressOfAReplyShownAgain", {.address = kCall, .quiet = true}, false},
-        RequestCase{"TheBytesOfAReplyShownAgain", {.address = "data:text/html,x", .quiet = true},
-                    true},
+        RequestCase{
+            "TheBytesOfAReplyShownAgain", {.address = "data:text/html,x", .quiet = true}, true},
         RequestCase{"ANoticeOfOurs", {.address = "about:blank", .quiet = true}, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
