@@ -9,6 +9,10 @@ namespace veltrane::standin {
 namespace {
 
 constexpr const char* kCalling = "正在回拨，请稍候";
+constexpr const char* kShownAgainText = "呼叫成功，正在回拨。";
+// Kept by no cache (see the stand-in), so that a page shown again would ask for it again.
+const std::string kShownAgainLine =
+    std::string(kShownAgainText) + "<img src=\"" + kPicturePath + "\" width=\"1\" height=\"1\">";
 
 std::string Script(const std::string& code) { return "<script>" + code + "</script>"; }
 
@@ -91,12 +95,12 @@ const std::vector<ResendCase>& ResendCases() {
         {"RefreshHeaderToAStatusPage", "", kCalling, kStatusLine, "0; url=/status?n=1", "",
          kStatusPath, 2},
         // Shown again in its own encoding, it runs again: its picture of itself and its other
-        // picture are asked for by its first showing only.
-        {"ShownAgainWithItsPictures",
-         Script("new Image().src = location.href;") + "<link rel=\"icon\" href=\"data:,\">",
-         std::string("呼叫成功，正在回拨。<img src=\"") + kPicturePath +
-             "\" width=\"1\" height=\"1\">",
-         "呼叫成功，正在回拨。", "", "", kPicturePath, 1, true},
+        // picture are asked for by its first showing only. A reply at a press's address, and a
+        // result page that it leads to.
+        {"ShownAgainWithAPictureOfItself", Script("new Image().src = location.href;"),
+         kShownAgainLine, kShownAgainText, "", "", kPicturePath, 1, true},
+        {"LeadsToAPageShownAgainWithItsPicture", "", "", kShownAgainText, "", "", kPicturePath, 1,
+         false, kShownAgainPath},
     };
     return rows;
   }();
@@ -120,6 +124,8 @@ StyledReply ResendReplyNamed(const std::string& name, const std::string& other_p
   }
   throw std::invalid_argument("no resend reply " + name);
 }
+
+std::string ShownAgainPage() { return Page("", kShownAgainLine); }
 
 std::string StatusPage(int n) {
   if (n >= 2) return OneLinePage("状态", kStatusLine, Tone::kRinging);

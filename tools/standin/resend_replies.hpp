@@ -44,5 +44,8 @@ inline constexpr const char* kStatusPath = "/status";
 inline constexpr const char* kStatusLine = "呼叫已接通，请接听来电。";
 // A picture that a reply holds.
 inline constexpr const char* kPicturePath = "/picture";
+// A result page in UTF-8 with no label, which the program shows again, with the picture.
+std::string ShownAgainPage();
+inline constexpr const char* kShownAgainPath = "/shown-again";
 
 }  // namespace veltrane::standin

@@ -79,7 +79,12 @@ StandInService::StandInService(Options options)
   server.Get(kStatusPath, [](const httplib::Request& request, httplib::Response& response) {
     response.set_content(StatusPage(std::atoi(request.get_param_value("n").c_str())), kHtml);
   });
+  server.Get(kShownAgainPath, [](const httplib::Request&, httplib::Response& response) {
+    response.set_content(ShownAgainPage(), "text/html");
+  });
   server.Get(kPicturePath, [](const httplib::Request&, httplib::Response& response) {
+    // Kept by no cache, so that a page shown again would have to ask for it again.
+    response.set_header("Cache-Control", "no-store");
     response.set_content(std::string(1, '\0'), "image/png");
   });
   server.Get("/marker", [](const httplib::Request&, httplib::Response& response) {
