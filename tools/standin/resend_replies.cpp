@@ -61,6 +61,11 @@ const std::vector<ResendCase>& ResendCases() {
               "var request = new XMLHttpRequest(); request.open('GET', location.href);"
               "request.send();"),
         Tries("Beacon", "navigator.sendBeacon(location.href, 'x');"),
+        {"PingOfItself",
+         Script("setTimeout(function () { var link = document.createElement('a');"
+                "link.href = '/landing'; link.ping = location.href;"
+                "document.body.appendChild(link); link.click(); }, 50);"),
+         kCalling, kLandingLine, "", "", kLandingPath, 1},
         Tries("Preload",
               "var link = document.createElement('link'); link.rel = 'preload';"
               "link.as = 'fetch'; link.href = location.href; document.head.appendChild(link);"),
