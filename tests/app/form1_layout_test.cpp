@@ -88,16 +88,18 @@ TEST_P(Form1Layout, MatchesTheTableAtTheDesktopsTextSize) {
   ASSERT_TRUE(gtk_widget_compute_bounds(widget.gobj(), container.gobj(), &bounds));
   EXPECT_EQ(bounds.origin.x, At(row.left, dpi)) << "left";
   EXPECT_EQ(bounds.origin.y, At(row.top, dpi)) << "top";
-  EXPECT_EQ(bounds.size.width, At(row.width, dpi)) << "width";
-  EXPECT_EQ(bounds.size.height, At(row.height, dpi)) << "height";
+  EXPECT_EQ(bounds.size.width, Across(row.left, row.width, dpi)) << "width";
+  EXPECT_EQ(bounds.size.height, Across(row.top, row.height, dpi)) << "height";
   if (auto* label = dynamic_cast<Gtk::Label*>(&widget)) {
     // The caption's type, shrunk to fit where it must be, stays inside its box.
     Pango::Rectangle ink, logical;
     label->get_layout()->get_pixel_extents(ink, logical);
     EXPECT_GE(ink.get_x(), 0) << "the caption starts left of its box";
-    EXPECT_LE(ink.get_x() + ink.get_width(), At(row.width, dpi)) << "wider than its box";
+    EXPECT_LE(ink.get_x() + ink.get_width(), Across(row.left, row.width, dpi))
+        << "wider than its box";
     EXPECT_GE(ink.get_y(), 0) << "the caption starts above its box";
-    EXPECT_LE(ink.get_y() + ink.get_height(), At(row.height, dpi)) << "taller than its box";
+    EXPECT_LE(ink.get_y() + ink.get_height(), Across(row.top, row.height, dpi))
+        << "taller than its box";
   }
   if (row.text != nullptr) {
     EXPECT_EQ(TextOfControl(widget), row.text);

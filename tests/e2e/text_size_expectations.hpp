@@ -26,6 +26,7 @@ inline constexpr Rgb kLabel5Colour{255, 128, 255}, kLabel6Colour{255, 0, 0};
 
 using Box = AccessibleNode::Box;
 
+using veltrane::testing::Across;
 using veltrane::testing::At;
 
 enum class Kind { kLabel, kField, kButton, kStrip };
@@ -40,12 +41,12 @@ struct ExpectedControl {
 struct TextSizeLayout {
   explicit TextSizeLayout(int dpi) : dpi(dpi) {
     const auto box = [dpi](int left, int top, int width, int height) {
-      return Box{At(left, dpi), At(top, dpi), At(width, dpi), At(height, dpi)};
+      return Box{At(left, dpi), At(top, dpi), Across(left, width, dpi), Across(top, height, dpi)};
     };
     client = box(0, 0, 4620, 2790);
     // Frame2 in Frame1, and the view in Frame2: each level rounds its own offset.
-    strip = Box{At(120, dpi) + At(120, dpi), At(1560, dpi) + At(240, dpi), At(3975, dpi),
-                At(375, dpi)};
+    strip = Box{At(120, dpi) + At(120, dpi), At(1560, dpi) + At(240, dpi), Across(120, 3975, dpi),
+                Across(240, 375, dpi)};
     controls = {
         {"Label1", "号码：", Kind::kLabel, box(720, 120, 855, 255)},
         {"Text1", "号码：", Kind::kField, box(1320, 120, 1695, 270)},

@@ -102,7 +102,9 @@ TEST_P(TextSizeE2E, EveryBoxScalesAndTheStripShowsTheSameBand) {
 
 INSTANTIATE_TEST_SUITE_P(
     Desktop, TextSizeE2E,
-    ::testing::Values(TextSizeCase{"At96", 96, 0}, TextSizeCase{"LargeText120", 120, 0},
+    ::testing::Values(TextSizeCase{"At96", 96, 0}, TextSizeCase{"At100", 100, 0},
+                      TextSizeCase{"At108", 108, 0}, TextSizeCase{"At110", 110, 0},
+                      TextSizeCase{"LargeText120", 120, 0},
                       TextSizeCase{"At144", 144, 0}, TextSizeCase{"At192", 192, 0},
                       TextSizeCase{"At120OnAScaleOf2", 120, 0, 2},
                       TextSizeCase{"Live96To144", 96, 144}, TextSizeCase{"Live144To96", 144, 96}),

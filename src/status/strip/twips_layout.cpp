@@ -7,9 +7,15 @@ namespace veltrane {
 TwipsLayout::TwipsLayout(Gtk::Fixed& container, int xft_dpi)
     : m_container(container), m_xft_dpi(xft_dpi) {}
 
+// Sized from its rounded edges, not its rounded size: a child that reaches its container's edge
+// ends on that edge at every text size, and two children that meet still meet.
 void TwipsLayout::Put(Gtk::Widget& child, TwipsBox box) {
   Put(child, box.left, box.top);
-  Size(child, box.width, box.height);
+  OnScale([&child, box](int xft_dpi) {
+    child.set_size_request(
+        veltrane::Pixels(box.left + box.width, xft_dpi) - veltrane::Pixels(box.left, xft_dpi),
+        veltrane::Pixels(box.top + box.height, xft_dpi) - veltrane::Pixels(box.top, xft_dpi));
+  });
 }
 
 void TwipsLayout::Put(Gtk::Widget& child, int left, int top) {
