@@ -32,6 +32,11 @@ std::string Form1Css(int xft_dpi) {
   padding: 0;
   line-height: )css" + px(16) + R"css(;
 }
+/* A theme may style only GTK 3's "frame > border" node, which GTK 4 has not got (Breeze does):
+   the group box still has its border, in the theme's own colour for borders. */
+#Form1 frame.group-border {
+  border: 1px solid @borders;
+}
 #Form1 label.group-caption {
   background-color: @theme_bg_color;
   padding: 0 )css" + px(2) + R"css(;

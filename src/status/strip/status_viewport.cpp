@@ -23,6 +23,7 @@ StatusViewport::StatusViewport(int xft_dpi, const std::string& service_base_addr
   m_layout.Size(*this, kFrame1Width, kFrame1Height);
   // A group box: the border runs through the middle of the caption, which sits on it.
   m_border.set_can_target(false);
+  m_border.add_css_class("group-border");
   m_layout.Put(m_border, {0, kBorderTop, kFrame1Width, kFrame1Height - kBorderTop});
   m_caption.set_name("Frame1Caption");
   m_caption.add_css_class("group-caption");
