@@ -19,6 +19,7 @@
 #include "app/password_entry.hpp"
 #include "app/settings.hpp"
 #include "app/text_size_watch.hpp"
+#include "app/title_bar_fit.hpp"
 #include "service/random_fraction.hpp"
 #include "status/strip/display_style.hpp"
 #include "status/strip/status_viewport.hpp"
@@ -78,6 +79,7 @@ class Form1 : public Gtk::Window {
   std::map<std::string, Gtk::Widget*> m_controls;
   std::unique_ptr<FocusChain> m_focus_chain;
   TextSizeWatch m_text_size{*this, [this](int xft_dpi) { m_layout.ScaleTo(xft_dpi); }};
+  TitleBarFit m_title_bar_fit{*this};
 };
 
 }  // namespace veltrane
