@@ -238,6 +238,69 @@ class GnomeSessionE2E : public ::testing::Test {
   std::unique_ptr<ScreenReader> reader;
 };
 
+struct TitleBarCase {
+  const char* name;
+  Start start;
+  const char* layout;  // org.gnome.desktop.wm.preferences button-layout
+  double factor;
+};
+
+void PrintTo(const TitleBarCase& c, std::ostream* out) { *out << c.name; }
+
+class GnomeTitleBarE2E : public GnomeSessionE2E,
+                         public ::testing::WithParamInterface<TitleBarCase> {};
+
+// The window is its form's width under either button layout, in the shell's own measure of it:
+// on Wayland, under the title bar that the program draws, its title shortened; on Xwayland,
+// under mutter's, with none of the program's own.
+TEST_P(GnomeTitleBarE2E, TheWindowIsItsFormsWidthUnderEitherButtonLayout) {
+  StartSession(X11Programs::kXwayland, GetParam().factor);
+  session->Set("org.gnome.desktop.wm.preferences", "button-layout",
+               std::string("'") + GetParam().layout + "'");
+  if (GetParam().start == Start::kGioOnXwayland) session->StartXSettings();
+  Launch(GetParam().start);
+  const TextSizeLayout layout(DpiOf(GetParam().factor));
+  ASSERT_TRUE(ClientAreaComesTo(layout));
+  const std::string window =
+      "global.get_window_actors().map(a => a.meta_window).find(w => w.get_pid() === " +
+      std::to_string(program->pid()) + ")";
+  // What the shell takes for the window: its frame, and whether the shell decorates it.
+  std::string frame;
+  PollUntil(
+      [&] {
+        frame = session->Eval("(w => w.get_frame_rect().width + ' ' + w.decorated)(" + window + ")");
+        return frame.rfind("\"" + std::to_string(layout.client.width) + " ", 0) == 0;
+      },
+      10s, 100ms);
+  int close_buttons = 0;
+  for (const AccessibleNode& node : at->Tree(program->pid())) {
+    close_buttons += node.role == "push button" && node.name == "Close";
+  }
+  if (GetParam().start == Start::kShellNativeWayland) {
+    EXPECT_EQ(frame, "\"" + std::to_string(layout.client.width) + " false\"")
+        << "the title bar widened the window";
+    EXPECT_EQ(close_buttons, 1) << "the program draws no title bar of its own";
+  } else {
+    // The frame holds mutter's borders; the program's client area is the form's (above).
+    EXPECT_NE(frame.find(" true"), std::string::npos) << "mutter does not decorate it: " << frame;
+    EXPECT_EQ(close_buttons, 0) << "a second title bar, the program's own";
+  }
+  std::printf("the shell's frame and decoration: %s\n", frame.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    GnomeShell, GnomeTitleBarE2E,
+    ::testing::Values(
+        TitleBarCase{"WaylandCloseOnly", Start::kShellNativeWayland, "appmenu:close", 1.0},
+        TitleBarCase{"WaylandUbuntusButtons", Start::kShellNativeWayland,
+                     "appmenu:minimize,maximize,close", 1.0},
+        TitleBarCase{"WaylandCloseOnlyAt125", Start::kShellNativeWayland, "appmenu:close", 1.25},
+        TitleBarCase{"WaylandUbuntusButtonsAt125", Start::kShellNativeWayland,
+                     "appmenu:minimize,maximize,close", 1.25},
+        TitleBarCase{"XwaylandUbuntusButtons", Start::kGioOnXwayland,
+                     "appmenu:minimize,maximize,close", 1.0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct LargeTextCase {
   const char* name;
   X11Programs session_x11;
