@@ -51,13 +51,13 @@ struct DisplayConnection {
   Display* x;
 };
 
-// Mapped children of the root window, the top-level windows when no window manager runs.
-std::vector<Window> MappedTopLevels(Display* x) {
+// The mapped children of a window.
+std::vector<Window> MappedChildren(Display* x, Window parent_window) {
   Window root_return, parent;
   Window* children = nullptr;
   unsigned int count = 0;
   std::vector<Window> mapped;
-  if (XQueryTree(x, DefaultRootWindow(x), &root_return, &parent, &children, &count) == 0) {
+  if (XQueryTree(x, parent_window, &root_return, &parent, &children, &count) == 0) {
     return mapped;
   }
   for (unsigned int i = 0; i < count; ++i) {
@@ -69,6 +69,31 @@ std::vector<Window> MappedTopLevels(Display* x) {
   }
   if (children != nullptr) XFree(children);
   return mapped;
+}
+
+// The programs' top-level windows: the mapped children of the root window when no window
+// manager runs, and the windows that a window manager has put in its frames when one does.
+std::vector<Window> MappedTopLevels(Display* x) {
+  std::vector<Window> windows;
+  for (const Window top : MappedChildren(x, DefaultRootWindow(x))) {
+    const Atom state = XInternAtom(x, "WM_STATE", True);
+    bool framed = false;
+    for (const Window child : MappedChildren(x, top)) {
+      Atom type = None;
+      int format = 0;
+      unsigned long items = 0, left = 0;
+      unsigned char* data = nullptr;
+      if (state != None && XGetWindowProperty(x, child, state, 0, 1, False, AnyPropertyType,
+                                              &type, &format, &items, &left, &data) == Success &&
+          type != None) {
+        windows.push_back(child);
+        framed = true;
+      }
+      if (data != nullptr) XFree(data);
+    }
+    if (!framed) windows.push_back(top);
+  }
+  return windows;
 }
 
 }  // namespace
