@@ -80,7 +80,9 @@ class TitleBarE2E : public ::testing::TestWithParam<TitleBarCase> {
     for (const AccessibleNode& node : at.Tree(program->pid())) {
       if (node.role == "frame" && node.name == kTitle) seen.window = node.extents;
       if (node.role == "label" && node.name == kTitle) seen.title = node.extents;
-      if (node.role == "push button" && node.name == button) seen.button = true;
+      if ((node.role == "push button" || node.role == "button") && node.name == button) {
+        seen.button = true;
+      }
     }
     return seen;
   }

@@ -77,8 +77,11 @@ std::optional<int> PublishedXftDpi(const std::string& display) {
   return dpi;
 }
 
-XSettingsDaemon::XSettingsDaemon(const std::string& display, int text_dpi)
-    : m_display(display), m_config_path(RunPath("xsettingsd-" + std::to_string(std::rand()))) {
+XSettingsDaemon::XSettingsDaemon(const std::string& display, int text_dpi,
+                                 std::string decoration_layout)
+    : m_display(display),
+      m_decoration_layout(std::move(decoration_layout)),
+      m_config_path(RunPath("xsettingsd-" + std::to_string(std::rand()))) {
   Write(text_dpi);
   m_pid = Spawn({"/usr/bin/xsettingsd", "-c", m_config_path},
                 EnvironmentWith({{"DISPLAY", display}}), m_config_path + ".log");
@@ -100,6 +103,9 @@ void XSettingsDaemon::SetTextDpi(int text_dpi) {
 void XSettingsDaemon::Write(int text_dpi) const {
   std::ofstream config(m_config_path, std::ios::trunc);
   config << "Xft/DPI " << text_dpi * 1024 << "\n";
+  if (!m_decoration_layout.empty()) {
+    config << "Gtk/DecorationLayout \"" << m_decoration_layout << "\"\n";
+  }
   if (!config.flush()) throw std::runtime_error("cannot write " + m_config_path);
 }
 

@@ -12,8 +12,10 @@ namespace veltrane::e2e {
 // scaling factor (Large Text: 1.25) is what GTK takes as gtk-xft-dpi.
 class XSettingsDaemon {
  public:
-  // Returns once the display's XSETTINGS owner publishes the DPI; throws if it never does.
-  XSettingsDaemon(const std::string& display, int text_dpi);
+  // Returns once the display's XSETTINGS owner publishes the DPI; throws if it never does. A
+  // decoration layout, if given, is the title bar's buttons (Gtk/DecorationLayout).
+  XSettingsDaemon(const std::string& display, int text_dpi,
+                  std::string decoration_layout = "");
   ~XSettingsDaemon();
   XSettingsDaemon(const XSettingsDaemon&) = delete;
   XSettingsDaemon& operator=(const XSettingsDaemon&) = delete;
@@ -27,6 +29,7 @@ class XSettingsDaemon {
   void WaitUntilPublished(int text_dpi) const;
 
   std::string m_display;
+  std::string m_decoration_layout;
   std::string m_config_path;
   pid_t m_pid = -1;
 };

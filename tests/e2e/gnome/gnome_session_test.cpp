@@ -274,7 +274,8 @@ TEST_P(GnomeTitleBarE2E, TheWindowIsItsFormsWidthUnderEitherButtonLayout) {
       10s, 100ms);
   int close_buttons = 0;
   for (const AccessibleNode& node : at->Tree(program->pid())) {
-    close_buttons += node.role == "push button" && node.name == "Close";
+    // GTK 4.24 gives AT-SPI its buttons as "button", earlier ones as "push button".
+    close_buttons += (node.role == "push button" || node.role == "button") && node.name == "Close";
   }
   if (GetParam().start == Start::kShellNativeWayland) {
     EXPECT_EQ(frame, "\"" + std::to_string(layout.client.width) + " false\"")
