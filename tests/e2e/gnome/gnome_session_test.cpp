@@ -272,19 +272,22 @@ TEST_P(GnomeTitleBarE2E, TheWindowIsItsFormsWidthUnderEitherButtonLayout) {
         return frame.rfind("\"" + std::to_string(layout.client.width) + " ", 0) == 0;
       },
       10s, 100ms);
-  int close_buttons = 0;
+  // The program's own title bar is part of its window: the window through AT-SPI is taller than
+  // the form by it. Under mutter's, it is the form.
+  std::optional<Box> own_window;
   for (const AccessibleNode& node : at->Tree(program->pid())) {
-    // GTK 4.24 gives AT-SPI its buttons as "button", earlier ones as "push button".
-    close_buttons += (node.role == "push button" || node.role == "button") && node.name == "Close";
+    if (node.role == "frame" && node.name == "Veltrane免费网络电话 - 无限回拨") own_window = node.extents;
   }
+  ASSERT_TRUE(own_window) << "no window through AT-SPI";
+  const bool own_title_bar = own_window->height > layout.client.height;
   if (GetParam().start == Start::kShellNativeWayland) {
     EXPECT_EQ(frame, "\"" + std::to_string(layout.client.width) + " false\"")
         << "the title bar widened the window";
-    EXPECT_EQ(close_buttons, 1) << "the program draws no title bar of its own";
+    EXPECT_TRUE(own_title_bar) << "the program draws no title bar of its own";
   } else {
     // The frame holds mutter's borders; the program's client area is the form's (above).
     EXPECT_NE(frame.find(" true"), std::string::npos) << "mutter does not decorate it: " << frame;
-    EXPECT_EQ(close_buttons, 0) << "a second title bar, the program's own";
+    EXPECT_FALSE(own_title_bar) << "a second title bar, the program's own";
   }
   std::printf("the shell's frame and decoration: %s\n", frame.c_str());
 }
