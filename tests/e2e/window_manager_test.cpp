@@ -1,5 +1,6 @@
 // The window under the window managers of Debian's other desktops, each on an Xvfb display of
-// the test's own with the desktop's text size served by XSETTINGS: the manager draws the one
+// the test's own with the desktop's text size served by XSETTINGS (Xfce's own xfsettingsd from
+// xfconf under xfwm4, xsettingsd otherwise): the manager draws the one
 // title bar (its _NET_FRAME_EXTENTS), the program none of its own (no _GTK_FRAME_EXTENTS), the
 // client area is the form's at the text size and follows a change of it. With GTK_CSD=1 the
 // program draws the title bar instead, and the manager none, and the title gives way. GNOME Shell's
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <regex>
 
@@ -21,6 +23,8 @@ struct ManagerCase {
   std::vector<std::string> command;
   int dpi;
   int changed_to;
+  // The text size as Xfce keeps it (xfconf and xfsettingsd), or else served by xsettingsd.
+  bool xfce_settings = false;
   // GTK_CSD=1: the program draws its title bar itself, with Ubuntu's buttons beside the title.
   bool client_side = false;
 };
@@ -29,10 +33,20 @@ void PrintTo(const ManagerCase& c, std::ostream* out) { *out << c.name; }
 class WindowManagerE2E : public ProgramE2E, public ::testing::WithParamInterface<ManagerCase> {
  protected:
   void SetUp() override {
-    settings.emplace(display.name(), GetParam().dpi,
-                     GetParam().client_side ? "appmenu:minimize,maximize,close" : "");
+    if (GetParam().xfce_settings) {
+      xfce.emplace(display.name(), bus.Environment(), GetParam().dpi);
+    } else {
+      settings.emplace(display.name(), GetParam().dpi,
+                       GetParam().client_side ? "appmenu:minimize,maximize,close" : "");
+    }
     auto environment = bus.Environment();
     environment["DISPLAY"] = display.name();
+    // What the manager keeps of its own goes to a home of the test's.
+    const std::string home = RunPath(std::string("home-") + GetParam().name);
+    std::filesystem::create_directories(home);
+    environment["HOME"] = home;
+    environment["XDG_CONFIG_HOME"] = home + "/.config";
+    environment["XDG_CACHE_HOME"] = home + "/.cache";
     manager = Spawn(GetParam().command, EnvironmentWith(environment),
                     RunPath(std::string(GetParam().name) + ".log"));
     ASSERT_TRUE(PollUntil(
@@ -113,25 +127,34 @@ class WindowManagerE2E : public ProgramE2E, public ::testing::WithParamInterface
   }
 
   std::optional<XSettingsDaemon> settings;
+  std::optional<XfceSettings> xfce;
   pid_t manager = -1;
   std::string window;
 };
 
 TEST_P(WindowManagerE2E, DrawsTheOneTitleBarAroundTheForm) {
   ExpectOneTitleBar(TextSizeLayout(GetParam().dpi));
-  settings->SetTextDpi(GetParam().changed_to);
+  if (xfce) {
+    xfce->SetTextDpi(GetParam().changed_to);
+  } else {
+    settings->SetTextDpi(GetParam().changed_to);
+  }
   ExpectOneTitleBar(TextSizeLayout(GetParam().changed_to));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     X11, WindowManagerE2E,
-    ::testing::Values(
-        ManagerCase{"Xfwm4", {"/usr/bin/xfwm4", "--compositor=off"}, 96, 120},
-        ManagerCase{"Xfwm4At120", {"/usr/bin/xfwm4", "--compositor=off"}, 120, 96},
-        ManagerCase{"Metacity", {"/usr/bin/metacity"}, 96, 120},
-        ManagerCase{"MetacityAt120", {"/usr/bin/metacity"}, 120, 96},
-        ManagerCase{
-            "Xfwm4ComposingWithGtkCsd", {"/usr/bin/xfwm4", "--compositor=on"}, 96, 120, true}),
+    ::testing::Values(ManagerCase{"Xfwm4", {"/usr/bin/xfwm4", "--compositor=off"}, 96, 120, true},
+                      ManagerCase{
+                          "Xfwm4At120", {"/usr/bin/xfwm4", "--compositor=off"}, 120, 96, true},
+                      ManagerCase{"Metacity", {"/usr/bin/metacity"}, 96, 120},
+                      ManagerCase{"MetacityAt120", {"/usr/bin/metacity"}, 120, 96},
+                      ManagerCase{"Xfwm4ComposingWithGtkCsd",
+                                  {"/usr/bin/xfwm4", "--compositor=on"},
+                                  96,
+                                  120,
+                                  false,
+                                  true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

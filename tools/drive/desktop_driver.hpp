@@ -18,4 +18,5 @@
 #include "wayland_compositor.hpp"
 #include "window_points.hpp"
 #include "x_windows.hpp"
+#include "xfce_settings.hpp"
 #include "xsettings_daemon.hpp"
