@@ -254,6 +254,12 @@ class GnomeTitleBarE2E : public GnomeSessionE2E,
 // on Wayland, under the title bar that the program draws, its title shortened; on Xwayland,
 // under mutter's, with none of the program's own.
 TEST_P(GnomeTitleBarE2E, TheWindowIsItsFormsWidthUnderEitherButtonLayout) {
+  // Where GTK reads no settings on Wayland, the rows at 1.0 still run: its own default layout
+  // has more buttons than close alone.
+  if (GetParam().start == Start::kShellNativeWayland && GetParam().factor != 1.0 &&
+      !kGtkReadsGSettingsOnWayland) {
+    GTEST_SKIP() << kNoSettingsOnWayland;
+  }
   StartSession(X11Programs::kXwayland, GetParam().factor);
   session->Set("org.gnome.desktop.wm.preferences", "button-layout",
                std::string("'") + GetParam().layout + "'");
