@@ -60,6 +60,8 @@ void ShowModalErrorDialog(const std::string& what) {
 
 void InstallFailureFunnel() { Glib::add_exception_handler(sigc::ptr_fun(&OnEscapedException)); }
 
+void ReportCurrentException() { OnEscapedException(); }
+
 void ReportFailureAndExit(const std::string& what) {
   std::fprintf(stderr, "veltrane-phone: %s\n", what.c_str());
   std::fflush(stderr);

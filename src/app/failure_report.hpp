@@ -13,6 +13,9 @@ using FailureReport = std::function<void(const std::string& what)>;
 
 // Routes every exception that escapes a signal handler to the current report.
 void InstallFailureFunnel();
+// Hands the exception being handled to the current report: for a failure outside any handler,
+// while the window is being built.
+void ReportCurrentException();
 
 // The program's own report: the line on stderr, a modal error dialog over the window if there is
 // one, then the end of the process with a non-zero status.

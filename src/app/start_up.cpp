@@ -5,7 +5,9 @@
 
 #include <gtk/gtk.h>
 
+#include <cstdlib>
 #include <memory>
+#include <optional>
 
 #include "app/failure_report.hpp"
 #include "app/identity.hpp"
@@ -45,7 +47,14 @@ int RunProgram(const Settings& settings, std::vector<std::string> environment_fo
   auto application = Gtk::Application::create(kApplicationId, Gio::Application::Flags::NON_UNIQUE);
   InstallFailureFunnel();
   gtk_init();
-  StartUp start_up(application, settings, std::move(environment_for_children));
+  std::optional<StartUp> start_up;
+  try {
+    start_up.emplace(application, settings, std::move(environment_for_children));
+  } catch (...) {
+    // A window that cannot be built is reported as any failure is.
+    ReportCurrentException();
+    return EXIT_FAILURE;
+  }
   return application->run(0, nullptr);
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <algorithm>
 #include <fstream>
 
@@ -147,6 +149,41 @@ TEST_F(MissingBrowserE2E, AProgramThatCannotStartReachesTheFailureReport) {
   EXPECT_TRUE(program->Running()) << "the dialog waits for the user";
   RunCommand("DISPLAY=" + display.name() + " xdotool key Return");
   EXPECT_EQ(program->WaitForExit(10s), std::optional<int>(1));
+}
+
+// The program copied away from the guard module of its web processes, as a broken install
+// would leave it: it shows no page unguarded, and says so at its start.
+class MissingGuardModuleE2E : public ProgramE2E {
+ protected:
+  void SetUp() override {
+    const std::string alone = RunPath("alone");
+    std::filesystem::create_directories(alone);
+    std::filesystem::copy_file(VELTRANE_UNDER_TEST, alone + "/veltrane-phone");
+    service = std::make_unique<StandInService>();
+    service->SetLog({});
+    service->Start(VELTRANE_TEST_PORT);
+    program = std::make_unique<ProgramUnderTest>(alone + "/veltrane-phone", display.name(),
+                                                 bus.Environment());
+  }
+};
+
+TEST_F(MissingGuardModuleE2E, IsAFailureAtTheStartAndSendsNothing) {
+  PollUntil([this] { return program->Output().find("veltrane-phone:") != std::string::npos; }, 20s);
+  const std::string output = program->Output();
+  EXPECT_NE(output.find("找不到显示回复所需的防护模块"), std::string::npos) << output;
+  // The report's dialog, the program's only window, waits for the user.
+  std::string dialog;
+  ASSERT_TRUE(PollUntil(
+      [&] {
+        dialog = MappedWindowOf(display.name(), program->pid(), "Veltrane免费网络电话");
+        return !dialog.empty();
+      },
+      20s))
+      << "no report";
+  EXPECT_TRUE(program->Running());
+  RunCommand("DISPLAY=" + display.name() + " xdotool windowfocus --sync " + dialog + " key Return");
+  EXPECT_EQ(program->WaitForExit(10s), std::optional<int>(1));
+  EXPECT_TRUE(service->Requests().empty()) << "a page was asked for unguarded";
 }
 
 // Outside a UTF-8 locale GTK cannot write the title into the legacy WM_NAME; the UTF-8
