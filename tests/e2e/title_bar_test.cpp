@@ -6,15 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <memory>
 #include <optional>
+#include <sstream>
 
-#include "accessibility_client.hpp"
-#include "desktop_driver.hpp"
-#include "standin_service.hpp"
 #include "text_size_expectations.hpp"
+#include "weston_fixture.hpp"
 
 namespace veltrane::e2e {
 namespace {
@@ -31,43 +27,22 @@ struct TitleBarCase {
 };
 void PrintTo(const TitleBarCase& c, std::ostream* out) { *out << c.name; }
 
-class TitleBarE2E : public ::testing::TestWithParam<TitleBarCase> {
+class TitleBarE2E : public WestonE2E<TitleBarCase> {
  protected:
-  TitleBarE2E() : bus(""), at(bus.address(), "") {}
-
   void SetUp() override {
 #ifndef VELTRANE_GTK_READS_GSETTINGS_ON_WAYLAND
     GTEST_SKIP() << "GTK 4.21 and later read the desktop's settings on Wayland from the portal "
                     "only";
 #endif
     WriteSettings(GetParam().layout);
-    compositor.emplace(bus.runtime_directory(), 1);
-    service = std::make_unique<standin::StandInService>();
-    service->SetLog({});
-    service->Start(VELTRANE_TEST_PORT);
-    auto environment = bus.Environment();
-    environment["GSETTINGS_BACKEND"] = "keyfile";
-    environment["XDG_CONFIG_HOME"] = config_home;
-    program = std::make_unique<ProgramUnderTest>(VELTRANE_UNDER_TEST,
-                                                 WaylandSocket{compositor->socket()}, environment);
-    ASSERT_TRUE(at.WaitForApplication(program->pid(), 30s))
-        << "the program never registered: " << program->Output();
-  }
-  void TearDown() override {
-    program.reset();
-    if (service) service->Stop();
+    StartOnWeston({});
   }
 
-  // As GNOME Tweaks writes it: GLib's keyfile backend sees the file replaced.
   void WriteSettings(const char* layout) {
-    const std::string folder = config_home + "/glib-2.0/settings";
-    std::filesystem::create_directories(folder);
-    {
-      std::ofstream keyfile(folder + "/keyfile.new", std::ios::trunc);
-      keyfile << "[org/gnome/desktop/interface]\ntext-scaling-factor=" << GetParam().factor
-              << "\n[org/gnome/desktop/wm/preferences]\nbutton-layout='" << layout << "'\n";
-    }
-    std::filesystem::rename(folder + "/keyfile.new", folder + "/keyfile");
+    std::ostringstream settings;
+    settings << "[org/gnome/desktop/interface]\ntext-scaling-factor=" << GetParam().factor
+             << "\n[org/gnome/desktop/wm/preferences]\nbutton-layout='" << layout << "'\n";
+    WriteKeyfile(settings.str());
   }
 
   // The window's box and its title's through AT-SPI, once the title bar holds the button.
@@ -106,12 +81,6 @@ class TitleBarE2E : public ::testing::TestWithParam<TitleBarCase> {
     EXPECT_GE(seen.title->width, layout.client.width / 3) << "the title was cut short";
   }
 
-  std::string config_home = RunPath("config-" + std::to_string(std::rand()));
-  SessionBus bus;
-  AccessibilityClient at;
-  std::optional<WaylandCompositor> compositor;
-  std::unique_ptr<standin::StandInService> service;
-  std::unique_ptr<ProgramUnderTest> program;
 };
 
 TEST_P(TitleBarE2E, TheWindowIsAsWideAsItsForm) {

@@ -8,15 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <memory>
 #include <optional>
+#include <sstream>
 
-#include "accessibility_client.hpp"
-#include "desktop_driver.hpp"
-#include "standin_service.hpp"
 #include "text_size_expectations.hpp"
+#include "weston_fixture.hpp"
 
 namespace veltrane::e2e {
 namespace {
@@ -37,11 +33,8 @@ void PrintTo(const WaylandCase& c, std::ostream* out) { *out << c.name; }
 
 int DpiOf(double factor) { return static_cast<int>(96 * factor + 0.5); }
 
-class WaylandTextSizeE2E : public ::testing::TestWithParam<WaylandCase> {
+class WaylandTextSizeE2E : public WestonE2E<WaylandCase> {
  protected:
-  // Before SetUp starts the stand-in's threads: the client sets the process's environment.
-  WaylandTextSizeE2E() : bus(""), at(bus.address(), "") {}
-
   void SetUp() override {
 #ifndef VELTRANE_GTK_READS_THE_SETTINGS_PORTAL
     if (GetParam().source == Source::kPortal) {
@@ -55,23 +48,10 @@ class WaylandTextSizeE2E : public ::testing::TestWithParam<WaylandCase> {
     }
 #endif
     SetTextScaling(GetParam().factor);
-    compositor.emplace(bus.runtime_directory(), GetParam().output_scale);
-    service = std::make_unique<standin::StandInService>(
-        standin::Options{.announcement = standin::Announcement::kStripFixture});
-    service->SetLog({});
-    service->Start(VELTRANE_TEST_PORT);
-    auto environment = bus.Environment();
-    environment["GSETTINGS_BACKEND"] = "keyfile";
-    environment["XDG_CONFIG_HOME"] = config_home;
-    program = std::make_unique<ProgramUnderTest>(VELTRANE_UNDER_TEST,
-                                                 WaylandSocket{compositor->socket()}, environment);
-    ASSERT_TRUE(at.WaitForApplication(program->pid(), 30s))
-        << "the program never registered: " << program->Output();
+    StartOnWeston({.announcement = standin::Announcement::kStripFixture},
+                  GetParam().output_scale);
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(service->WaitForRequest("/announce", 20s)) << program->Output();
-  }
-  void TearDown() override {
-    program.reset();
-    if (service) service->Stop();
   }
 
   // What GNOME Settings does when the user changes Large Text: the portal tells its clients, or
@@ -85,26 +65,16 @@ class WaylandTextSizeE2E : public ::testing::TestWithParam<WaylandCase> {
       }
       return;
     }
-    const std::string folder = config_home + "/glib-2.0/settings";
-    std::filesystem::create_directories(folder);
-    {
-      std::ofstream keyfile(folder + "/keyfile.new", std::ios::trunc);
-      keyfile << "[org/gnome/desktop/interface]\ntext-scaling-factor=" << factor << "\n";
-    }
-    std::filesystem::rename(folder + "/keyfile.new", folder + "/keyfile");
+    std::ostringstream settings;
+    settings << "[org/gnome/desktop/interface]\ntext-scaling-factor=" << factor << "\n";
+    WriteKeyfile(settings.str());
   }
 
   ::testing::AssertionResult ClientAreaComesTo(const TextSizeLayout& layout) {
     return e2e::ClientAreaComesTo(at, program->pid(), layout);
   }
 
-  std::string config_home = RunPath("config-" + std::to_string(std::rand()));
-  SessionBus bus;
-  AccessibilityClient at;
   std::optional<SettingsPortal> portal;
-  std::optional<WaylandCompositor> compositor;
-  std::unique_ptr<standin::StandInService> service;
-  std::unique_ptr<ProgramUnderTest> program;
 };
 
 TEST_P(WaylandTextSizeE2E, EveryBoxScalesAndTheStripShowsTheSameBand) {

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <random>
 
-#include "standin_pages.hpp"
 #include "resend_replies.hpp"
+#include "standin_pages.hpp"
 #include "styled_replies.hpp"
 
 namespace veltrane::standin {

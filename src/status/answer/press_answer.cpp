@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "status/glib_source.hpp"
 #include "status/answer/load_failure.hpp"
+#include "status/glib_source.hpp"
 #include "status/web_address.hpp"
 
 namespace veltrane {

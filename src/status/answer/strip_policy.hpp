@@ -7,10 +7,10 @@
 
 #include "status/answer/lost_load_repeat.hpp"
 #include "status/answer/no_answer_limit.hpp"
-#include "status/guard/page_rules.hpp"
-#include "status/guard/strip_guard.hpp"
 #include "status/answer/press_answer.hpp"
 #include "status/answer/strip_notices.hpp"
+#include "status/guard/page_rules.hpp"
+#include "status/guard/strip_guard.hpp"
 
 namespace veltrane {
 

@@ -76,6 +76,17 @@ bool Segments(const std::string& path, std::vector<std::string>* segments) {
   return true;
 }
 
+// Whether the address leaves the machine: what a page shown again may not ask for.
+bool GoesToNetwork(std::string_view address) {
+  for (const std::string_view local : {"about:", "data:", "blob:"}) {
+    if (address.size() >= local.size() &&
+        g_ascii_strncasecmp(address.data(), local.data(), local.size()) == 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 SendingRule::SendingRule(std::string_view service_base_address) {
@@ -102,16 +113,6 @@ bool SendingRule::MaySend(const OutgoingRequest& request) const {
   if (request.quiet && GoesToNetwork(request.address)) return false;
   if (!IsPressAddress(request.address)) return true;
   return request.own_load && !request.redirect;
-}
-
-bool GoesToNetwork(std::string_view address) {
-  for (const std::string_view local : {"about:", "data:", "blob:"}) {
-    if (address.size() >= local.size() &&
-        g_ascii_strncasecmp(address.data(), local.data(), local.size()) == 0) {
-      return false;
-    }
-  }
-  return true;
 }
 
 }  // namespace veltrane

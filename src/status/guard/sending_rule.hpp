@@ -42,7 +42,4 @@ class SendingRule {
   int m_port = -1;
 };
 
-// Whether the address leaves the machine: what a page shown again may not ask for.
-bool GoesToNetwork(std::string_view address);
-
 }  // namespace veltrane

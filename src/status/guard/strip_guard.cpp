@@ -3,7 +3,6 @@
 #include <libsoup/soup.h>
 
 #include <memory>
-#include <stdexcept>
 
 #include "status/guard/guard_module.hpp"
 

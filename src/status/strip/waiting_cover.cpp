@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "status/assistive/accessible.hpp"
-#include "status/strip/display_style.hpp"
-#include "status/glib_source.hpp"
 #include "status/answer/strip_notice.hpp"
+#include "status/assistive/accessible.hpp"
+#include "status/glib_source.hpp"
+#include "status/strip/display_style.hpp"
 
 namespace veltrane {
 

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "status/gobject_ptr.hpp"
 #include "status/answer/strip_policy.hpp"
+#include "status/gobject_ptr.hpp"
 #include "status/guard/strip_guard.hpp"
 
 namespace veltrane {

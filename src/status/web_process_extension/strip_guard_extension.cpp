@@ -1,12 +1,12 @@
 // The guard module that WebKit loads into each web process of the strip. Every request of a
 // page, of any frame and any kind, passes its send-request handler before it leaves; the
 // handler asks the sending rule, refuses what it refuses, and takes the program's mark off
-// whatever goes out. WebSockets and service workers never pass that handler, and the view
-// turns them off (see strip/web_view_holder.cpp).
+// whatever goes out. WebSockets, service workers and shared workers never pass that handler,
+// and the view turns them off (see strip/web_view_holder.cpp).
 
 #include <webkit/webkit-web-process-extension.h>
 
-#include <memory>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -24,23 +24,21 @@ struct Guard {
 // Set once, when the process starts; a process that was given nothing lets nothing out.
 std::optional<Guard> g_guard;
 
-// The page's address while its reply is shown again; the page stays quiet until it leaves it.
-constexpr const char* kQuietOn = "veltrane-quiet-on";
+// By page, its address while its reply is shown again; the page stays quiet until it leaves it.
+std::map<guint64, std::string> g_quiet_on;
 
 bool IsQuiet(WebKitWebPage* page) {
-  const auto* quiet_on =
-      static_cast<const std::string*>(g_object_get_data(G_OBJECT(page), kQuietOn));
-  if (quiet_on == nullptr) return false;
+  const auto quiet_on = g_quiet_on.find(webkit_web_page_get_id(page));
+  if (quiet_on == g_quiet_on.end()) return false;
   const char* now = webkit_web_page_get_uri(page);
-  if (now != nullptr && *quiet_on == now) return true;
-  g_object_set_data(G_OBJECT(page), kQuietOn, nullptr);  // the page has gone on elsewhere
+  if (now != nullptr && quiet_on->second == now) return true;
+  g_quiet_on.erase(quiet_on);  // the page has gone on elsewhere
   return false;
 }
 
 void SetQuiet(WebKitWebPage* page) {
   const char* now = webkit_web_page_get_uri(page);
-  g_object_set_data_full(G_OBJECT(page), kQuietOn, new std::string(now == nullptr ? "" : now),
-                         [](gpointer text) { delete static_cast<std::string*>(text); });
+  g_quiet_on[webkit_web_page_get_id(page)] = now == nullptr ? "" : now;
 }
 
 // TRUE refuses the request.
@@ -53,7 +51,7 @@ gboolean OnSendRequest(WebKitWebPage* page, WebKitURIRequest* request,
   const bool own_load = mark != nullptr && g_guard->mark == mark;
   // The mark is for this machine alone, on every request, whatever becomes of it.
   if (headers != nullptr) soup_message_headers_remove(headers, kOwnLoadHeader);
-  if (own_load) g_object_set_data(G_OBJECT(page), kQuietOn, nullptr);
+  if (own_load) g_quiet_on.erase(webkit_web_page_get_id(page));
   const char* address = webkit_uri_request_get_uri(request);
   return !g_guard->rule.MaySend({.address = address == nullptr ? "" : address,
                                  .own_load = own_load,
