@@ -24,7 +24,7 @@ Form1::Form1(Settings settings, std::unique_ptr<RandomFraction> random,
       m_random(std::move(random)),
       m_quit(std::move(quit)),
       m_environment_for_children(std::move(environment_for_children)) {
-  m_layout.OnScale([this](int xft_dpi) { m_style.Load(Form1Css(xft_dpi)); });
+  m_layout.OnScale([this](int) { Restyle(); });
   set_name("Form1");
   set_title(std::string(kProductName) + " - 无限回拨");
   set_resizable(false);
@@ -80,6 +80,8 @@ Form1::Form1(Settings settings, std::unique_ptr<RandomFraction> random,
   link_click->signal_released().connect(sigc::mem_fun(*this, &Form1::on_Label6_released));
   m_Label6.add_controller(link_click);
 }
+
+void Form1::Restyle() { m_style.Load(Form1Css(m_layout.xft_dpi(), m_contrast.Colours())); }
 
 void Form1::Load() { m_Frame1.ShowInStatusView(m_settings.StartPageAddress); }
 

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/caption_fit.hpp"
+#include "app/contrast_watch.hpp"
 #include "app/drawing_choice.hpp"
 #include "app/field_text.hpp"
 #include "app/focus_chain.hpp"
@@ -54,6 +55,7 @@ class Form1 : public Gtk::Window {
   void PlaceButton(Gtk::Button& button, const char* name, int left, int top);
   void Place(Gtk::Widget& widget, const char* name, TwipsBox box);
   void LabelFieldBy(Gtk::Widget& field, Gtk::Label& caption);
+  void Restyle();
 
   void on_Command1_clicked();
   void on_Command2_clicked();
@@ -80,6 +82,7 @@ class Form1 : public Gtk::Window {
   std::unique_ptr<FocusChain> m_focus_chain;
   TextSizeWatch m_text_size{*this, [this](int xft_dpi) { m_layout.ScaleTo(xft_dpi); }};
   TitleBarFit m_title_bar_fit{*this};
+  ContrastWatch m_contrast{*this, [this] { Restyle(); }};
 };
 
 }  // namespace veltrane

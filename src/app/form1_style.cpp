@@ -2,9 +2,18 @@
 
 #include "status/strip/display_style.hpp"
 
+#include <string>
+
 namespace veltrane {
 
-std::string Form1Css(int xft_dpi) {
+namespace {
+std::string Css(Colour c) {
+  return "rgb(" + std::to_string(c.red) + ", " + std::to_string(c.green) + ", " +
+         std::to_string(c.blue) + ")";
+}
+}  // namespace
+
+std::string Form1Css(int xft_dpi, const OwnColours& colours) {
   const auto px = [xft_dpi](int pixels) { return ScaledPx(pixels, xft_dpi); };
   // Song faces first where a Windows font is installed, then the Song (serif) face that
   // fonts-noto-cjk gives a Linux desktop, then any Song face of the older Arphic set.
@@ -21,7 +30,7 @@ std::string Form1Css(int xft_dpi) {
   border: none;
   border-radius: 0;
   box-shadow: inset 0 0 0 1px #b8b8b4;
-  background-color: white;
+  background-color: )css" + Css(kFieldBackground) + R"css(;
 }
 #Form1 button {
   min-height: 0;
@@ -41,18 +50,18 @@ std::string Form1Css(int xft_dpi) {
   background-color: @theme_bg_color;
   padding: 0 )css" + px(2) + R"css(;
 }
-#Text1 { color: rgb(128, 128, 255); }
-#Text2 { color: rgb(255, 0, 255); }
-#Text3 { color: rgb(0, 0, 255); }
-#Text4 { color: rgb(255, 0, 0); }
+#Text1 { color: )css" + Css(colours.text1) + R"css(; }
+#Text2 { color: )css" + Css(colours.text2) + R"css(; }
+#Text3 { color: )css" + Css(colours.text3) + R"css(; }
+#Text4 { color: )css" + Css(colours.text4) + R"css(; }
 #Label5 {
-  color: rgb(255, 128, 255);
+  color: )css" + Css(colours.label5) + R"css(;
   font-family: "SimSun", "宋体", "NSimSun", "Noto Serif CJK SC", "AR PL SungtiL GB", serif;
   font-size: 9pt;
   font-weight: 700;
 }
 #Label6 {
-  color: rgb(255, 0, 0);
+  color: )css" + Css(colours.label6) + R"css(;
   font-family: "SimSun-PUA", "宋体-PUA", "SimSun", "宋体", "Noto Serif CJK SC", "AR PL SungtiL GB",
     serif;
   font-size: 14.25pt;

@@ -2,10 +2,12 @@
 
 #include <string>
 
+#include "app/own_colours.hpp"
+
 namespace veltrane {
 
 // Colours, fonts and the compact control metrics that the window's small boxes need, at the
-// desktop's text size.
-std::string Form1Css(int xft_dpi);
+// desktop's text size, with the window's own colours as the desktop's contrast asks them.
+std::string Form1Css(int xft_dpi, const OwnColours& colours);
 
 }  // namespace veltrane

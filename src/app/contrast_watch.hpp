@@ -1,0 +1,37 @@
+#pragma once
+
+#include <gtkmm/widget.h>
+#include <sigc++/connection.h>
+
+#include <functional>
+#include <vector>
+
+#include "app/own_colours.hpp"
+
+namespace veltrane {
+
+// The window's own colours for what the desktop asks: High Contrast, which GTK gives as the
+// theme HighContrast or HighContrastInverse before 4.20 and as gtk-interface-contrast from
+// 4.20 on, and the theme's window colour, dark in Dark Style. Tells of each change while the
+// program runs.
+class ContrastWatch {
+ public:
+  ContrastWatch(Gtk::Widget& window, std::function<void()> changed);
+  ~ContrastWatch();
+  ContrastWatch(const ContrastWatch&) = delete;
+  ContrastWatch& operator=(const ContrastWatch&) = delete;
+
+  const OwnColours& Colours() const { return m_colours; }
+
+ private:
+  void SettingChanged();
+  Surroundings Read() const;
+
+  Gtk::Widget& m_window;
+  std::function<void()> m_changed;
+  OwnColours m_colours;
+  std::vector<sigc::connection> m_settings;
+  sigc::connection m_pending;
+};
+
+}  // namespace veltrane
