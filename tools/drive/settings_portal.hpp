@@ -1,6 +1,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -9,13 +10,15 @@
 
 struct _GDBusConnection;
 struct _GMainLoop;
+struct _GVariant;
 
 namespace veltrane::e2e {
 
 // The desktop's settings portal (org.freedesktop.portal.Settings on the session bus), as
-// xdg-desktop-portal serves it on a GNOME desktop, with one setting: the text scaling factor of
-// org.gnome.desktop.interface. GTK on Wayland reads its settings there, and from GTK 4.21 on
-// only there. Serves from a thread of its own until destroyed.
+// xdg-desktop-portal serves it on a GNOME desktop, with the settings that the tests change: the
+// text scaling factor of org.gnome.desktop.interface, and org.freedesktop.appearance's
+// color-scheme and contrast once set. GTK on Wayland reads its settings there, and from GTK 4.21
+// on only there. Serves from a thread of its own until destroyed.
 class SettingsPortal {
  public:
   // Returns once the portal owns its name on the bus and the bus lists it among the services it
@@ -27,17 +30,26 @@ class SettingsPortal {
 
   // A change while programs run, as GNOME Settings makes it: the portal says so to every client.
   void SetTextScalingFactor(double factor);
-  double text_scaling_factor() const;
+  // Dark Style: 1 for prefer-dark, 0 for the default.
+  void SetColorScheme(unsigned scheme);
+  // High Contrast: 1 for higher, 0 for none.
+  void SetContrast(unsigned contrast);
 
  private:
+  using Key = std::pair<std::string, std::string>;  // namespace, key
+  void Set(const Key& key, _GVariant* value);
   void Serve(const std::string& address);
   bool Listed() const;
+  // The settings of the namespaces that the patterns take in, as ReadAll gives them.
+  _GVariant* ReadAll(_GVariant* patterns) const;
+  // A new reference to the setting, or null where there is none.
+  _GVariant* ReadOne(const Key& key) const;
 
   mutable std::mutex m_mutex;
   std::condition_variable m_ready_changed;
   bool m_ready = false;
   std::string m_failure;
-  double m_factor;
+  std::map<Key, _GVariant*> m_settings;  // each held
   std::string m_service_file;
   _GDBusConnection* m_connection = nullptr;
   _GMainLoop* m_loop = nullptr;

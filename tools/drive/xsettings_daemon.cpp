@@ -18,9 +18,9 @@ namespace {
 
 // The _XSETTINGS_SETTINGS property: byte order, serial, count, then each setting as type,
 // name length, name padded to 4 bytes, its last serial and its value.
-std::optional<int> IntegerSetting(const unsigned char* data, std::size_t size,
-                                  const std::string& wanted) {
-  if (size < 12) return std::nullopt;
+PublishedSettings Parse(const unsigned char* data, std::size_t size) {
+  PublishedSettings settings;
+  if (size < 12) return settings;
   const bool big_endian = data[0] == 1;  // MSBFirst
   const auto card = [&](std::size_t at, int bytes) -> std::uint32_t {
     std::uint32_t value = 0;
@@ -41,24 +41,27 @@ std::optional<int> IntegerSetting(const unsigned char* data, std::size_t size,
     at += 4 + padded + 4;  // to the value
     if (type == 0) {        // integer
       if (at + 4 > size) break;
-      if (name == wanted) return static_cast<std::int32_t>(card(at, 4));
+      settings.integers[name] = static_cast<std::int32_t>(card(at, 4));
       at += 4;
     } else if (type == 1) {  // string
       if (at + 4 > size) break;
-      at += 4 + (card(at, 4) + 3) / 4 * 4;
+      const std::size_t length = card(at, 4);
+      if (at + 4 + length > size) break;
+      settings.strings[name] = std::string(reinterpret_cast<const char*>(data + at + 4), length);
+      at += 4 + (length + 3) / 4 * 4;
     } else {  // colour
       at += 8;
     }
   }
-  return std::nullopt;
+  return settings;
 }
 
 }  // namespace
 
-std::optional<int> PublishedXftDpi(const std::string& display) {
+PublishedSettings Published(const std::string& display) {
+  PublishedSettings settings;
   Display* x = XOpenDisplay(display.c_str());
-  if (x == nullptr) return std::nullopt;
-  std::optional<int> dpi;
+  if (x == nullptr) return settings;
   const Window owner = XGetSelectionOwner(x, XInternAtom(x, "_XSETTINGS_S0", False));
   if (owner != None) {
     const Atom property = XInternAtom(x, "_XSETTINGS_SETTINGS", False);
@@ -69,12 +72,19 @@ std::optional<int> PublishedXftDpi(const std::string& display) {
     if (XGetWindowProperty(x, owner, property, 0, 65536, False, property, &type, &format, &count,
                            &remaining, &data) == Success &&
         data != nullptr) {
-      if (format == 8) dpi = IntegerSetting(data, count, "Xft/DPI");
+      if (format == 8) settings = Parse(data, count);
       XFree(data);
     }
   }
   XCloseDisplay(x);
-  return dpi;
+  return settings;
+}
+
+std::optional<int> PublishedXftDpi(const std::string& display) {
+  const PublishedSettings settings = Published(display);
+  const auto found = settings.integers.find("Xft/DPI");
+  if (found == settings.integers.end()) return std::nullopt;
+  return found->second;
 }
 
 XSettingsDaemon::XSettingsDaemon(const std::string& display, int text_dpi,
@@ -100,12 +110,32 @@ void XSettingsDaemon::SetTextDpi(int text_dpi) {
   WaitUntilPublished(text_dpi);
 }
 
-void XSettingsDaemon::Write(int text_dpi) const {
+void XSettingsDaemon::SetThemeName(const std::string& theme) {
+  m_theme_name = theme;
+  Write(m_text_dpi);
+  kill(m_pid, SIGHUP);
+  using namespace std::chrono_literals;
+  if (!PollUntil(
+          [&] {
+            const PublishedSettings settings = Published(m_display);
+            const auto found = settings.strings.find("Net/ThemeName");
+            return theme.empty() ? found == settings.strings.end()
+                                 : found != settings.strings.end() && found->second == theme;
+          },
+          20s)) {
+    throw std::runtime_error("xsettingsd never published the theme " + theme + ": " +
+                             ReadWholeFile(m_config_path + ".log"));
+  }
+}
+
+void XSettingsDaemon::Write(int text_dpi) {
+  m_text_dpi = text_dpi;
   std::ofstream config(m_config_path, std::ios::trunc);
   config << "Xft/DPI " << text_dpi * 1024 << "\n";
   if (!m_decoration_layout.empty()) {
     config << "Gtk/DecorationLayout \"" << m_decoration_layout << "\"\n";
   }
+  if (!m_theme_name.empty()) config << "Net/ThemeName \"" << m_theme_name << "\"\n";
   if (!config.flush()) throw std::runtime_error("cannot write " + m_config_path);
 }
 
