@@ -1,8 +1,8 @@
 // Every text of the window against what lies behind it, read from Xvfb's screenshot with the
 // digits typed in every field: High Contrast as GTK takes it on X11 (the theme that GNOME's
-// settings daemon publishes over XSETTINGS), its dark form, a dark theme, and, from GTK 4.20 on,
-// the settings portal's contrast and color-scheme; and High Contrast turned on and off while
-// the program runs, which brings the design's colours back.
+// settings daemon publishes over XSETTINGS), its dark forms, and a dark theme; and High Contrast
+// turned on and off while the program runs, which brings the design's colours back. GTK on X11
+// takes neither contrast nor color-scheme from the settings portal, 4.20 and later included.
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,6 @@
 #include <optional>
 
 #include "program_fixture.hpp"
-#include "settings_portal.hpp"
 #include "text_contrast.hpp"
 #include "xsettings_daemon.hpp"
 
@@ -18,29 +17,17 @@ namespace veltrane::e2e {
 namespace {
 
 #ifdef VELTRANE_GTK_HAS_INTERFACE_CONTRAST
-constexpr bool kGtkHasInterfaceContrast = true;
+constexpr bool kGtkHasHighContrastInverse = true;
 #else
-constexpr bool kGtkHasInterfaceContrast = false;
+constexpr bool kGtkHasHighContrastInverse = false;
 #endif
-
-// What the design gives its own texts, where their strokes show it at full ink. The password's
-// mask has none so thick: it is compared with the design's picture of it.
-struct DesignInk {
-  const char* name;
-  Rgb colour;
-};
-constexpr DesignInk kDesignInk[] = {{"Text1", {128, 128, 255}}, {"Text2", {255, 0, 255}},
-                                    {"Text3", {0, 0, 255}},     {"Label5", {255, 128, 255}},
-                                    {"Label6", {255, 0, 0}}};
 
 struct ContrastCase {
   const char* name;
   const char* xsettings_theme;  // Net/ThemeName, "" for none
   const char* gtk_theme;        // GTK_THEME, "" for none
-  unsigned portal_contrast;     // the settings portal's, 1 for higher
-  unsigned portal_scheme;       // the settings portal's, 1 for prefer-dark
   double minimum;
-  bool needs_interface_contrast = false;
+  bool gtk_has_it = true;
 };
 void PrintTo(const ContrastCase& row, std::ostream* out) { *out << row.name; }
 
@@ -51,11 +38,6 @@ class ContrastE2E : public ProgramE2E {
   void Start(const ContrastCase& row) {
     xsettings.emplace(display.name(), 96);
     if (*row.xsettings_theme) xsettings->SetThemeName(row.xsettings_theme);
-    if (kGtkHasInterfaceContrast) {
-      portal.emplace(bus, 1.0);
-      if (row.portal_contrast) portal->SetContrast(row.portal_contrast);
-      if (row.portal_scheme) portal->SetColorScheme(row.portal_scheme);
-    }
     std::map<std::string, std::string> environment;
     if (*row.gtk_theme) environment["GTK_THEME"] = row.gtk_theme;
     StartWith(Announcement::kWelcomeLine, VELTRANE_UNDER_TEST, environment);
@@ -90,6 +72,15 @@ class ContrastE2E : public ProgramE2E {
     return last;
   }
 
+  static bool SamePixels(const Screenshot& a, const Screenshot& b, Box box) {
+    for (int y = box.y + 2; y < box.y + box.height - 2; ++y) {
+      for (int x = box.x + 2; x < box.x + box.width - 2; ++x) {
+        if (!Near(a.At(x, y), b.At(x, y), 0)) return false;
+      }
+    }
+    return true;
+  }
+
   // Waits until each own text shows its design colour again, and the mask as the design draws
   // it (in `design`).
   ::testing::AssertionResult DesignColoursComeBack(const std::string& name,
@@ -99,21 +90,8 @@ class ContrastE2E : public ProgramE2E {
     PollUntil(
         [&] {
           const Screenshot shot = program->Shoot(name);
-          missing.clear();
-          for (int y = mask.y + 2; y < mask.y + mask.height - 2 && missing.empty(); ++y) {
-            for (int x = mask.x + 2; x < mask.x + mask.width - 2; ++x) {
-              if (!Near(shot.At(x, y), design.At(x, y), 0)) {
-                missing = "Text4 ";
-                break;
-              }
-            }
-          }
-          for (const DesignInk& ink : kDesignInk) {
-            const Box b = layout.Named(ink.name).box;
-            if (shot.Count(b.x, b.y, b.x + b.width, b.y + b.height, ink.colour, 0) == 0) {
-              missing += std::string(ink.name) + " ";
-            }
-          }
+          missing = NotInDesignColours(shot, layout, 1, {});
+          if (!SamePixels(shot, design, mask)) missing += "Text4 ";
           return missing.empty();
         },
         20s, 200ms);
@@ -123,15 +101,12 @@ class ContrastE2E : public ProgramE2E {
 
   const TextSizeLayout layout{96};
   std::optional<XSettingsDaemon> xsettings;
-  std::optional<SettingsPortal> portal;
 };
 
 class ContrastTableE2E : public ContrastE2E, public ::testing::WithParamInterface<ContrastCase> {};
 
 TEST_P(ContrastTableE2E, EveryTextReadsAtTheContrastAsked) {
-  if (GetParam().needs_interface_contrast && !kGtkHasInterfaceContrast) {
-    GTEST_SKIP() << "GTK before 4.20 takes no contrast or color-scheme from the settings portal";
-  }
+  if (!GetParam().gtk_has_it) GTEST_SKIP() << "GTK before 4.20 has no HighContrastInverse";
   Start(GetParam());
   if (HasFatalFailure()) return;
   const auto read = EveryTextComesToRead(GetParam().minimum, GetParam().name);
@@ -142,18 +117,17 @@ TEST_P(ContrastTableE2E, EveryTextReadsAtTheContrastAsked) {
 INSTANTIATE_TEST_SUITE_P(
     X11, ContrastTableE2E,
     ::testing::Values(
-        ContrastCase{"HighContrast", "HighContrast", "", 0, 0, 7.0},
-        ContrastCase{"HighContrastDark", "", "HighContrast:dark", 0, 0, 7.0},
-        ContrastCase{"DarkTheme", "", "Adwaita:dark", 0, 0, 4.5},
-        ContrastCase{"PortalHighContrast", "", "", 1, 0, 7.0, true},
-        ContrastCase{"PortalHighContrastDark", "", "", 1, 1, 7.0, true},
-        ContrastCase{"PortalDarkStyle", "", "", 0, 1, 4.5, true}),
+        ContrastCase{"HighContrast", "HighContrast", "", 7.0},
+        ContrastCase{"HighContrastDark", "", "HighContrast:dark", 7.0},
+        ContrastCase{"HighContrastInverse", "HighContrastInverse", "", 7.0,
+                     kGtkHasHighContrastInverse},
+        ContrastCase{"DarkTheme", "", "Adwaita:dark", 4.5}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // High Contrast turned on while the program runs, off, and on again, as GNOME's settings daemon
 // publishes it: 7:1 while on, and the design's own colours while off.
 TEST_F(ContrastE2E, HighContrastOnAndOffWhileItRuns) {
-  Start(ContrastCase{"Plain", "", "", 0, 0, 0});
+  Start(ContrastCase{"Plain", "", "", 0});
   if (HasFatalFailure()) return;
   const Screenshot design = program->Shoot("before");
   ASSERT_TRUE(DesignColoursComeBack("before", design));
@@ -164,19 +138,6 @@ TEST_F(ContrastE2E, HighContrastOnAndOffWhileItRuns) {
   EXPECT_TRUE(DesignColoursComeBack("off", design));
   xsettings->SetThemeName("HighContrast");
   EXPECT_TRUE(EveryTextComesToRead(7.0, "on-again"));
-}
-
-// From GTK 4.20 on, through the portal's contrast, which GTK gives as gtk-interface-contrast.
-TEST_F(ContrastE2E, PortalContrastOnAndOffWhileItRuns) {
-  if (!kGtkHasInterfaceContrast) GTEST_SKIP() << "GTK before 4.20 has no gtk-interface-contrast";
-  Start(ContrastCase{"Plain", "", "", 0, 0, 0});
-  if (HasFatalFailure()) return;
-  const Screenshot design = program->Shoot("before");
-  ASSERT_TRUE(DesignColoursComeBack("before", design));
-  portal->SetContrast(1);
-  EXPECT_TRUE(EveryTextComesToRead(7.0, "on"));
-  portal->SetContrast(0);
-  EXPECT_TRUE(DesignColoursComeBack("off", design));
 }
 
 }  // namespace

@@ -98,4 +98,27 @@ inline ::testing::AssertionResult EveryTextReads(const Screenshot& shot,
                                        << "(all: " << all.str() << ")";
 }
 
+// What the design gives its own texts, where their strokes show it at full ink. The password's
+// mask has no stroke so thick.
+struct DesignInk {
+  const char* name;
+  Rgb colour;
+};
+inline constexpr DesignInk kDesignInk[] = {{"Text1", {128, 128, 255}}, {"Text2", {255, 0, 255}},
+                                           {"Text3", {0, 0, 255}},     {"Label5", {255, 128, 255}},
+                                           {"Label6", {255, 0, 0}}};
+
+// The names of the own texts that show no pixel of their design colour.
+inline std::string NotInDesignColours(const Screenshot& shot, const TextSizeLayout& layout,
+                                      int scale, Box origin) {
+  std::string missing;
+  for (const DesignInk& ink : kDesignInk) {
+    const Box b = OnScreen(layout.Named(ink.name).box, scale, origin);
+    if (shot.Count(b.x, b.y, b.x + b.width, b.y + b.height, ink.colour, 0) == 0) {
+      missing += std::string(ink.name) + " ";
+    }
+  }
+  return missing;
+}
+
 }  // namespace veltrane::e2e
