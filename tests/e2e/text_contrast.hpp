@@ -79,12 +79,17 @@ inline std::vector<WindowText> WindowTexts(const TextSizeLayout& layout) {
   return texts;
 }
 
+// Whether the fields have text in them to be read.
+enum class Typed { kDigits, kNothing };
+
 // Whether each text reads at `minimum` or better; says what each measured.
 inline ::testing::AssertionResult EveryTextReads(const Screenshot& shot,
                                                  const TextSizeLayout& layout, int scale,
-                                                 Box origin, double minimum) {
+                                                 Box origin, double minimum,
+                                                 Typed typed = Typed::kDigits) {
   std::ostringstream below, all;
   for (const WindowText& text : WindowTexts(layout)) {
+    if (typed == Typed::kNothing && text.name.rfind("Text", 0) == 0) continue;
     Rgb behind{};
     const double contrast = InkContrast(shot, OnScreen(text.box, scale, origin), &behind);
     all << text.name << " " << std::round(contrast * 100) / 100 << ":1; ";

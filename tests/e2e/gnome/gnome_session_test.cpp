@@ -28,6 +28,8 @@
 #include "recording_proxy.hpp"
 #include "screen_reader.hpp"
 #include "standin_service.hpp"
+#include "settings_portal.hpp"
+#include "text_contrast.hpp"
 #include "text_size_expectations.hpp"
 
 namespace veltrane::e2e {
@@ -54,42 +56,6 @@ constexpr const char* kNoSettingsOnWayland =
     "which this session has not";
 
 int DpiOf(double factor) { return static_cast<int>(96 * factor + 0.5); }
-
-// sRGB relative luminance, and the contrast of two colours as WCAG measures it.
-double Luminance(Rgb c) {
-  const auto linear = [](int v) {
-    const double s = v / 255.0;
-    return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-  };
-  return 0.2126 * linear(c.red) + 0.7152 * linear(c.green) + 0.0722 * linear(c.blue);
-}
-double Contrast(Rgb a, Rgb b) {
-  const double la = Luminance(a), lb = Luminance(b);
-  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-// The contrast of the ink in the box against the box's commonest colour, its background.
-double InkContrast(const Screenshot& shot, Box box, Rgb* background_out = nullptr) {
-  std::map<int, int> counts;
-  for (int y = box.y; y < box.y + box.height; ++y) {
-    for (int x = box.x; x < box.x + box.width; ++x) {
-      const Rgb p = shot.At(x, y);
-      ++counts[(p.red << 16) | (p.green << 8) | p.blue];
-    }
-  }
-  int commonest = 0, most = -1;
-  for (const auto& [colour, count] : counts) {
-    if (count > most) most = count, commonest = colour;
-  }
-  const auto rgb = [](int colour) { return Rgb{colour >> 16, (colour >> 8) & 0xff, colour & 0xff}; };
-  const Rgb background = rgb(commonest);
-  if (background_out) *background_out = background;
-  double best = 1;
-  for (const auto& [colour, count] : counts) {
-    best = std::max(best, Contrast(background, rgb(colour)));
-  }
-  return best;
-}
 
 class GnomeSessionE2E : public ::testing::Test {
  protected:
@@ -208,8 +174,13 @@ class GnomeSessionE2E : public ::testing::Test {
         [&] {
           shot.emplace(session->Shoot(name));
           const Box all{0, 0, shot->width(), shot->height()};
-          first = BoundsOf(*shot, kFixtureFirst, 60, all);
+          // The first corner's blue is Text3's too: it is looked for where the strip ends.
           last = BoundsOf(*shot, kFixtureLast, 60, all);
+          if (last.count == 0) return false;
+          first = BoundsOf(*shot, kFixtureFirst, 60,
+                           Box{last.right - layout.strip.width - 2,
+                               last.bottom - layout.strip.height - 2, layout.strip.width + 4,
+                               layout.strip.height + 4});
           // The whole band, drawn at this size: both corners, as far apart as the strip is wide.
           return first.count > 0 && last.count > 0 &&
                  std::abs((last.right - first.left) - layout.strip.width) <= 2;
@@ -407,9 +378,14 @@ TEST_P(GnomeDarkStyleE2E, EveryCaptionStaysReadableInDarkStyleAndBack) {
   ASSERT_TRUE(ClientAreaComesTo(normal));
   {
     const auto [shot, origin] = ShootWindow(normal, "dark");
-    ExpectEveryCaptionReadable(shot, normal, origin, "in Dark Style");
-    ExpectStripBand(shot, normal, 1, origin);
     const Rgb behind = shot.At(origin.x + 4, origin.y + 4);
+    if (Luminance(behind) < 0.18) {
+      // GTK follows Dark Style: every text at 4.5:1, the own colours too. The fields are empty.
+      EXPECT_TRUE(EveryTextReads(shot, normal, 1, origin, 4.5, Typed::kNothing));
+    } else {
+      ExpectEveryCaptionReadable(shot, normal, origin, "in Dark Style");
+    }
+    ExpectStripBand(shot, normal, 1, origin);
     std::printf("in Dark Style the window's background is (%d, %d, %d)\n", behind.red,
                 behind.green, behind.blue);
   }
@@ -430,6 +406,101 @@ INSTANTIATE_TEST_SUITE_P(GnomeShell, GnomeDarkStyleE2E,
                            return info.param == Start::kShellNativeWayland ? "Wayland"
                                                                            : "Xwayland";
                          });
+
+struct HighContrastCase {
+  const char* name;
+  Start start;
+  bool dark_style;  // color-scheme prefer-dark as well
+};
+void PrintTo(const HighContrastCase& c, std::ostream* out) { *out << c.name; }
+
+class GnomeHighContrastE2E : public GnomeSessionE2E,
+                             public ::testing::WithParamInterface<HighContrastCase> {
+ protected:
+  // What GNOME Settings' High Contrast switch sets; where GTK reads the settings portal alone,
+  // the portal tells it too.
+  void SetHighContrast(bool on) {
+    session->Set("org.gnome.desktop.a11y.interface", "high-contrast", on ? "true" : "false");
+    if (portal) portal->SetContrast(on ? 1 : 0);
+  }
+
+  // Digits in every field as the user types them, the focus then on 拨打, so that no caret
+  // blinks in a field.
+  void TypeDigitsInEveryField() {
+    ReadyForKeys();
+    session->Type("13591234567");
+    session->PressKey(kTab);
+    session->PressKey(kTab);
+    session->Type("13900000001");
+    session->PressKey(kTab);
+    session->Type("13800000002");
+    session->PressKey(kTab);
+    session->Type("123456");
+    session->PressKey(kTab);
+    ASSERT_TRUE(PollUntil([&] { return FocusedName() == "拨打"; }, 20s, 50ms))
+        << "the keys never took the focus to 拨打; it is on " << FocusedName();
+  }
+
+  // Waits until the shell's picture of the window passes the check; the last result if never.
+  template <typename Check>
+  ::testing::AssertionResult ComesTo(const std::string& name, Check check) {
+    const TextSizeLayout layout(96);
+    ::testing::AssertionResult last = ::testing::AssertionFailure() << "no screenshot";
+    PollUntil(
+        [&] {
+          const auto [shot, origin] = ShootWindow(layout, name);
+          last = check(shot, layout, origin);
+          return static_cast<bool>(last);
+        },
+        20s, 250ms);
+    return last;
+  }
+
+  std::optional<SettingsPortal> portal;
+};
+
+// High Contrast on before the start, then off and on again while the program runs: every text
+// at 7:1 in the shell's own picture while it is on, and the design's colours while it is off.
+TEST_P(GnomeHighContrastE2E, EveryTextReadsAtSevenToOneAndTheDesignComesBackWithout) {
+  StartSession(X11Programs::kXwayland, 1.0);
+  if (GetParam().start == Start::kShellNativeWayland && !kGtkReadsGSettingsOnWayland) {
+    // GTK reads the settings portal alone; one of the test's own serves what is set.
+    portal.emplace(session->bus(), 1.0);
+    if (GetParam().dark_style) portal->SetColorScheme(1);
+  }
+  if (GetParam().dark_style) {
+    session->Set("org.gnome.desktop.interface", "color-scheme", "'prefer-dark'");
+  }
+  SetHighContrast(true);
+  if (GetParam().start == Start::kGioOnXwayland) session->StartXSettings();
+  Launch(GetParam().start);
+  TypeDigitsInEveryField();
+  if (HasFatalFailure()) return;
+  const auto reads_at_7 = [](const Screenshot& shot, const TextSizeLayout& layout, Box origin) {
+    return EveryTextReads(shot, layout, 1, origin, 7.0);
+  };
+  const auto design = [](const Screenshot& shot, const TextSizeLayout& layout, Box origin) {
+    const std::string missing = NotInDesignColours(shot, layout, 1, origin);
+    if (missing.empty()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "not in their design colours: " << missing;
+  };
+  const auto on = ComesTo("high-contrast", reads_at_7);
+  EXPECT_TRUE(on);
+  std::printf("High Contrast: %s\n", on.message());
+  SetHighContrast(false);
+  // In Dark Style the window stays dark where GTK follows it, and the design's own colours
+  // give way to 4.5:1 there.
+  if (!GetParam().dark_style) EXPECT_TRUE(ComesTo("high-contrast-off", design));
+  SetHighContrast(true);
+  EXPECT_TRUE(ComesTo("high-contrast-again", reads_at_7));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    GnomeShell, GnomeHighContrastE2E,
+    ::testing::Values(HighContrastCase{"Wayland", Start::kShellNativeWayland, false},
+                      HighContrastCase{"WaylandInDarkStyle", Start::kShellNativeWayland, true},
+                      HighContrastCase{"Xwayland", Start::kGioOnXwayland, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A shell started again, as one stuck at its start is, leaves a key file of Xwayland's behind:
 // the session's X11 programs, and the settings daemon, must get the new Xwayland's key.
