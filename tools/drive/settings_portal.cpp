@@ -124,6 +124,10 @@ void SettingsPortal::SetContrast(unsigned contrast) {
   Set({kAppearance, "contrast"}, g_variant_new_uint32(contrast));
 }
 
+void SettingsPortal::SetButtonLayout(const std::string& layout) {
+  Set({"org.gnome.desktop.wm.preferences", "button-layout"}, g_variant_new_string(layout.c_str()));
+}
+
 void SettingsPortal::Set(const Key& key, GVariant* value) {
   g_variant_ref_sink(value);
   {

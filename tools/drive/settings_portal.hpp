@@ -16,8 +16,8 @@ namespace veltrane::e2e {
 
 // The desktop's settings portal (org.freedesktop.portal.Settings on the session bus), as
 // xdg-desktop-portal serves it on a GNOME desktop, with the settings that the tests change: the
-// text scaling factor of org.gnome.desktop.interface, and org.freedesktop.appearance's
-// color-scheme and contrast once set. GTK on Wayland reads its settings there, and from GTK 4.21
+// text scaling factor of org.gnome.desktop.interface, and once set, org.freedesktop.appearance's
+// color-scheme and contrast and the title bar's button layout. GTK on Wayland reads its settings there, and from GTK 4.21
 // on only there. Serves from a thread of its own until destroyed.
 class SettingsPortal {
  public:
@@ -34,6 +34,8 @@ class SettingsPortal {
   void SetColorScheme(unsigned scheme);
   // High Contrast: 1 for higher, 0 for none.
   void SetContrast(unsigned contrast);
+  // The title bar's buttons, org.gnome.desktop.wm.preferences button-layout.
+  void SetButtonLayout(const std::string& layout);
 
  private:
   using Key = std::pair<std::string, std::string>;  // namespace, key

@@ -51,9 +51,6 @@ constexpr bool kGtkReadsGSettingsOnWayland = true;
 #else
 constexpr bool kGtkReadsGSettingsOnWayland = false;
 #endif
-constexpr const char* kNoSettingsOnWayland =
-    "GTK 4.21 and later read the desktop's settings on Wayland from the settings portal only, "
-    "which this session has not";
 
 int DpiOf(double factor) { return static_cast<int>(96 * factor + 0.5); }
 
@@ -73,11 +70,29 @@ class GnomeSessionE2E : public ::testing::Test {
                     FirstShell first_shell = FirstShell::kKept) {
     session.emplace(x11, std::vector<std::string>{VELTRANE_SOURCE_DIR, VELTRANE_BINARY_DIR},
                     LocaleEnvironment(locale), first_shell);
-    session->Set("org.gnome.desktop.interface", "text-scaling-factor", std::to_string(text_scaling));
+    if (!kGtkReadsGSettingsOnWayland) portal.emplace(session->bus(), text_scaling);
+    SetDesktop("org.gnome.desktop.interface", "text-scaling-factor", std::to_string(text_scaling));
     at.emplace(session->bus().address(), session->display());
     service = std::make_unique<standin::StandInService>(standin::Options{.announcement = announcement});
     service->SetLog({});
     service->Start(VELTRANE_TEST_PORT);
+  }
+
+  // What GNOME Settings sets, through dconf. Where GTK on Wayland reads the settings portal
+  // alone (4.21 and later), the test's own portal in the session says the same, as
+  // xdg-desktop-portal-gnome passes dconf's settings on.
+  void SetDesktop(const std::string& schema, const std::string& key, const std::string& value) {
+    session->Set(schema, key, value);
+    if (!portal) return;
+    if (key == "text-scaling-factor") {
+      portal->SetTextScalingFactor(std::stod(value));
+    } else if (key == "color-scheme") {
+      portal->SetColorScheme(value == "'prefer-dark'" ? 1 : 0);
+    } else if (key == "high-contrast") {
+      portal->SetContrast(value == "true" ? 1 : 0);
+    } else if (key == "button-layout") {
+      portal->SetButtonLayout(value.substr(1, value.size() - 2));  // GVariant's quotes off
+    }
   }
 
   // The program as a package installs it: its desktop entry, as built, in the user's
@@ -203,6 +218,7 @@ class GnomeSessionE2E : public ::testing::Test {
   }
 
   std::optional<GnomeSession> session;
+  std::optional<SettingsPortal> portal;
   std::optional<AccessibilityClient> at;
   std::unique_ptr<standin::StandInService> service;
   std::optional<LaunchedProgram> program;
@@ -225,14 +241,8 @@ class GnomeTitleBarE2E : public GnomeSessionE2E,
 // on Wayland, under the title bar that the program draws, its title shortened; on Xwayland,
 // under mutter's, with none of the program's own.
 TEST_P(GnomeTitleBarE2E, TheWindowIsItsFormsWidthUnderEitherButtonLayout) {
-  // Where GTK reads no settings on Wayland, the rows at 1.0 still run: its own default layout
-  // has more buttons than close alone.
-  if (GetParam().start == Start::kShellNativeWayland && GetParam().factor != 1.0 &&
-      !kGtkReadsGSettingsOnWayland) {
-    GTEST_SKIP() << kNoSettingsOnWayland;
-  }
   StartSession(X11Programs::kXwayland, GetParam().factor);
-  session->Set("org.gnome.desktop.wm.preferences", "button-layout",
+  SetDesktop("org.gnome.desktop.wm.preferences", "button-layout",
                std::string("'") + GetParam().layout + "'");
   if (GetParam().start == Start::kGioOnXwayland) session->StartXSettings();
   Launch(GetParam().start);
@@ -299,9 +309,6 @@ class GnomeLargeTextE2E : public GnomeSessionE2E,
 // Every box where the layout puts it at the text size, before and after the user changes Large
 // Text, in the shell's own picture; the window tied by the shell to its desktop entry.
 TEST_P(GnomeLargeTextE2E, StartsFromItsEntryAndFollowsLargeTextLive) {
-  if (GetParam().start == Start::kShellNativeWayland && !kGtkReadsGSettingsOnWayland) {
-    GTEST_SKIP() << kNoSettingsOnWayland;
-  }
   StartSession(GetParam().session_x11, GetParam().factor, standin::Announcement::kStripFixture,
                GetParam().locale);
   if (GetParam().start == Start::kGioOnXwayland) {
@@ -321,7 +328,7 @@ TEST_P(GnomeLargeTextE2E, StartsFromItsEntryAndFollowsLargeTextLive) {
       << "the shell does not tie the one window to its entry";
   ExpectTheWholeWindowAt(GetParam().factor, std::string(GetParam().name) + "-before");
 
-  session->Set("org.gnome.desktop.interface", "text-scaling-factor",
+  SetDesktop("org.gnome.desktop.interface", "text-scaling-factor",
                std::to_string(GetParam().changed_to));
   ExpectTheWholeWindowAt(GetParam().changed_to, std::string(GetParam().name) + "-after");
 }
@@ -367,11 +374,8 @@ class GnomeDarkStyleE2E : public GnomeSessionE2E, public ::testing::WithParamInt
 // program runs. GTK follows it from 4.20 on; before, the window stays as it is, and either way
 // every caption must stay readable.
 TEST_P(GnomeDarkStyleE2E, EveryCaptionStaysReadableInDarkStyleAndBack) {
-  if (GetParam() == Start::kShellNativeWayland && !kGtkReadsGSettingsOnWayland) {
-    GTEST_SKIP() << kNoSettingsOnWayland;
-  }
   StartSession(X11Programs::kXwayland, 1.0);
-  session->Set("org.gnome.desktop.interface", "color-scheme", "'prefer-dark'");
+  SetDesktop("org.gnome.desktop.interface", "color-scheme", "'prefer-dark'");
   if (GetParam() == Start::kGioOnXwayland) session->StartXSettings();
   Launch(GetParam());
   const TextSizeLayout normal(96);
@@ -391,8 +395,8 @@ TEST_P(GnomeDarkStyleE2E, EveryCaptionStaysReadableInDarkStyleAndBack) {
   }
   // The text size changes after the style, through the same settings: once the window has the
   // new size, it has had the style too.
-  session->Set("org.gnome.desktop.interface", "color-scheme", "'default'");
-  session->Set("org.gnome.desktop.interface", "text-scaling-factor", "1.25");
+  SetDesktop("org.gnome.desktop.interface", "color-scheme", "'default'");
+  SetDesktop("org.gnome.desktop.interface", "text-scaling-factor", "1.25");
   const TextSizeLayout large(DpiOf(1.25));
   ASSERT_TRUE(ClientAreaComesTo(large));
   const auto [shot, origin] = ShootWindow(large, "light-again");
@@ -417,11 +421,9 @@ void PrintTo(const HighContrastCase& c, std::ostream* out) { *out << c.name; }
 class GnomeHighContrastE2E : public GnomeSessionE2E,
                              public ::testing::WithParamInterface<HighContrastCase> {
  protected:
-  // What GNOME Settings' High Contrast switch sets; where GTK reads the settings portal alone,
-  // the portal tells it too.
+  // What GNOME Settings' High Contrast switch sets.
   void SetHighContrast(bool on) {
-    session->Set("org.gnome.desktop.a11y.interface", "high-contrast", on ? "true" : "false");
-    if (portal) portal->SetContrast(on ? 1 : 0);
+    SetDesktop("org.gnome.desktop.a11y.interface", "high-contrast", on ? "true" : "false");
   }
 
   // Digits in every field as the user types them, the focus then on 拨打, so that no caret
@@ -456,20 +458,14 @@ class GnomeHighContrastE2E : public GnomeSessionE2E,
     return last;
   }
 
-  std::optional<SettingsPortal> portal;
 };
 
 // High Contrast on before the start, then off and on again while the program runs: every text
 // at 7:1 in the shell's own picture while it is on, and the design's colours while it is off.
 TEST_P(GnomeHighContrastE2E, EveryTextReadsAtSevenToOneAndTheDesignComesBackWithout) {
   StartSession(X11Programs::kXwayland, 1.0);
-  if (GetParam().start == Start::kShellNativeWayland && !kGtkReadsGSettingsOnWayland) {
-    // GTK reads the settings portal alone; one of the test's own serves what is set.
-    portal.emplace(session->bus(), 1.0);
-    if (GetParam().dark_style) portal->SetColorScheme(1);
-  }
   if (GetParam().dark_style) {
-    session->Set("org.gnome.desktop.interface", "color-scheme", "'prefer-dark'");
+    SetDesktop("org.gnome.desktop.interface", "color-scheme", "'prefer-dark'");
   }
   SetHighContrast(true);
   if (GetParam().start == Start::kGioOnXwayland) session->StartXSettings();
