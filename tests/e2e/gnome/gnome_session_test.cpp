@@ -486,7 +486,9 @@ TEST_P(GnomeHighContrastE2E, EveryTextReadsAtSevenToOneAndTheDesignComesBackWith
   SetHighContrast(false);
   // In Dark Style the window stays dark where GTK follows it, and the design's own colours
   // give way to 4.5:1 there.
-  if (!GetParam().dark_style) EXPECT_TRUE(ComesTo("high-contrast-off", design));
+  if (!GetParam().dark_style) {
+    EXPECT_TRUE(ComesTo("high-contrast-off", design));
+  }
   SetHighContrast(true);
   EXPECT_TRUE(ComesTo("high-contrast-again", reads_at_7));
 }
