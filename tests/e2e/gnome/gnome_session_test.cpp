@@ -484,11 +484,15 @@ TEST_P(GnomeHighContrastE2E, EveryTextReadsAtSevenToOneAndTheDesignComesBackWith
   EXPECT_TRUE(on);
   std::printf("High Contrast: %s\n", on.message());
   SetHighContrast(false);
-  // In Dark Style the window stays dark where GTK follows it, and the design's own colours
-  // give way to 4.5:1 there.
-  if (!GetParam().dark_style) {
-    EXPECT_TRUE(ComesTo("high-contrast-off", design));
-  }
+  // In Dark Style the window stays dark where GTK follows it (4.20 and later), and every text
+  // keeps 4.5:1 there; elsewhere the design's colours come back.
+  EXPECT_TRUE(ComesTo("high-contrast-off", [&](const Screenshot& shot,
+                                               const TextSizeLayout& layout, Box origin) {
+    if (Luminance(shot.At(origin.x + 4, origin.y + 4)) < 0.18) {
+      return EveryTextReads(shot, layout, 1, origin, 4.5);
+    }
+    return design(shot, layout, origin);
+  }));
   SetHighContrast(true);
   EXPECT_TRUE(ComesTo("high-contrast-again", reads_at_7));
 }
