@@ -1,10 +1,20 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building, running and testing need (tools/packages.txt), or
-# those of the list given: tools/setup.sh [LIST]
+# Installs every Debian package that building, running and testing need (tools/packages.txt, and
+# tools/packages-portal.txt where GTK is 4.21 or later), or those of the list given:
+# tools/setup.sh [LIST]
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 list="${1:-$here/packages.txt}"
 mapfile -t packages < <(grep -v -e '^#' -e '^$' "$list")
+
+if [ -z "${1:-}" ]; then
+  bash "$here/setup.sh" "$list"
+  # Once GTK is in: the portal where it reads the desktop's settings there alone.
+  if dpkg --compare-versions "$(dpkg-query -W -f='${Version}' libgtk-4-1)" ge 4.21; then
+    bash "$here/setup.sh" "$here/packages-portal.txt"
+  fi
+  exit 0
+fi
 
 missing=()
 for package in "${packages[@]}"; do

@@ -14,8 +14,8 @@ namespace veltrane::e2e {
 
 namespace {
 
-constexpr const char* kInterfaceNamespace = "org.gnome.desktop.interface";
-constexpr const char* kAppearance = "org.freedesktop.appearance";
+constexpr const char* kNamespace = "org.gnome.desktop.interface";
+constexpr const char* kKey = "text-scaling-factor";
 constexpr const char* kObjectPath = "/org/freedesktop/portal/desktop";
 constexpr const char* kInterface = "org.freedesktop.portal.Settings";
 
@@ -55,9 +55,8 @@ bool Matches(const std::string& pattern, const std::string& name) {
 }  // namespace
 
 SettingsPortal::SettingsPortal(const SessionBus& bus, double text_scaling_factor)
-    : m_service_file(bus.ServiceDirectory() + "/org.freedesktop.portal.Desktop.service") {
-  m_settings[{kInterfaceNamespace, "text-scaling-factor"}] =
-      g_variant_ref_sink(g_variant_new_double(text_scaling_factor));
+    : m_factor(text_scaling_factor),
+      m_service_file(bus.ServiceDirectory() + "/org.freedesktop.portal.Desktop.service") {
   m_thread = std::thread([this, address = bus.address()] { Serve(address); });
   std::unique_lock<std::mutex> lock(m_mutex);
   // The thread's calls to the bus give up after 20 s at most.
@@ -109,71 +108,23 @@ SettingsPortal::~SettingsPortal() {
   g_main_loop_quit(m_loop);
   m_thread.join();
   std::remove(m_service_file.c_str());
-  for (auto& [key, value] : m_settings) g_variant_unref(value);
+}
+
+double SettingsPortal::text_scaling_factor() const {
+  const std::lock_guard<std::mutex> lock(m_mutex);
+  return m_factor;
 }
 
 void SettingsPortal::SetTextScalingFactor(double factor) {
-  Set({kInterfaceNamespace, "text-scaling-factor"}, g_variant_new_double(factor));
-}
-
-void SettingsPortal::SetColorScheme(unsigned scheme) {
-  Set({kAppearance, "color-scheme"}, g_variant_new_uint32(scheme));
-}
-
-void SettingsPortal::SetContrast(unsigned contrast) {
-  Set({kAppearance, "contrast"}, g_variant_new_uint32(contrast));
-}
-
-void SettingsPortal::SetButtonLayout(const std::string& layout) {
-  Set({"org.gnome.desktop.wm.preferences", "button-layout"}, g_variant_new_string(layout.c_str()));
-}
-
-void SettingsPortal::Set(const Key& key, GVariant* value) {
-  g_variant_ref_sink(value);
   {
     const std::lock_guard<std::mutex> lock(m_mutex);
-    GVariant*& held = m_settings[key];
-    if (held != nullptr) g_variant_unref(held);
-    held = g_variant_ref(value);
+    m_factor = factor;
   }
   g_dbus_connection_emit_signal(m_connection, nullptr, kObjectPath, kInterface, "SettingChanged",
-                                g_variant_new("(ssv)", key.first.c_str(), key.second.c_str(),
-                                              value),
+                                g_variant_new("(ssv)", kNamespace, kKey,
+                                              g_variant_new_double(factor)),
                                 nullptr);
   g_dbus_connection_flush_sync(m_connection, nullptr, nullptr);
-  g_variant_unref(value);
-}
-
-GVariant* SettingsPortal::ReadAll(GVariant* parameters) const {
-  g_autofree const gchar** patterns = nullptr;
-  g_variant_get(parameters, "(^a&s)", &patterns);
-  const auto wanted = [&](const std::string& name_space) {
-    if (patterns == nullptr || patterns[0] == nullptr) return true;
-    for (const gchar** p = patterns; *p != nullptr; ++p) {
-      if (Matches(*p, name_space)) return true;
-    }
-    return false;
-  };
-  const std::lock_guard<std::mutex> lock(m_mutex);
-  std::map<std::string, std::map<std::string, GVariant*>> by_namespace;
-  for (const auto& [key, value] : m_settings) {
-    if (wanted(key.first)) by_namespace[key.first][key.second] = value;
-  }
-  GVariantBuilder all;
-  g_variant_builder_init(&all, G_VARIANT_TYPE("a{sa{sv}}"));
-  for (const auto& [name_space, keys] : by_namespace) {
-    GVariantBuilder values;
-    g_variant_builder_init(&values, G_VARIANT_TYPE("a{sv}"));
-    for (const auto& [key, value] : keys) g_variant_builder_add(&values, "{sv}", key.c_str(), value);
-    g_variant_builder_add(&all, "{sa{sv}}", name_space.c_str(), &values);
-  }
-  return g_variant_new("(a{sa{sv}})", &all);
-}
-
-GVariant* SettingsPortal::ReadOne(const Key& key) const {
-  const std::lock_guard<std::mutex> lock(m_mutex);
-  const auto found = m_settings.find(key);
-  return found == m_settings.end() ? nullptr : g_variant_ref(found->second);
 }
 
 void SettingsPortal::Serve(const std::string& address) {
@@ -195,29 +146,40 @@ void SettingsPortal::Serve(const std::string& address) {
   if (connection != nullptr) {
     m_connection = connection;
     static const GDBusInterfaceVTable vtable = {
-        // Every method answers from the settings as they stand.
+        // Every method answers from the one setting.
         [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
            GVariant* parameters, GDBusMethodInvocation* invocation, gpointer self) {
-          const auto* portal = static_cast<const SettingsPortal*>(self);
+          const double factor = static_cast<SettingsPortal*>(self)->text_scaling_factor();
           if (g_strcmp0(method, "ReadAll") == 0) {
-            g_dbus_method_invocation_return_value(invocation, portal->ReadAll(parameters));
+            GVariantBuilder all;
+            g_variant_builder_init(&all, G_VARIANT_TYPE("a{sa{sv}}"));
+            g_autofree const gchar** patterns = nullptr;
+            g_variant_get(parameters, "(^a&s)", &patterns);
+            bool wanted = patterns == nullptr || patterns[0] == nullptr;
+            for (const gchar** p = patterns; p != nullptr && *p != nullptr; ++p) {
+              wanted = wanted || Matches(*p, kNamespace);
+            }
+            if (wanted) {
+              GVariantBuilder keys;
+              g_variant_builder_init(&keys, G_VARIANT_TYPE("a{sv}"));
+              g_variant_builder_add(&keys, "{sv}", kKey, g_variant_new_double(factor));
+              g_variant_builder_add(&all, "{sa{sv}}", kNamespace, &keys);
+            }
+            g_dbus_method_invocation_return_value(invocation, g_variant_new("(a{sa{sv}})", &all));
             return;
           }
           const gchar* name_space = nullptr;
           const gchar* key = nullptr;
           g_variant_get(parameters, "(&s&s)", &name_space, &key);
-          GVariant* value = portal->ReadOne({name_space, key});
-          if (value == nullptr) {
+          if (g_strcmp0(name_space, kNamespace) != 0 || g_strcmp0(key, kKey) != 0) {
             g_dbus_method_invocation_return_dbus_error(
                 invocation, "org.freedesktop.portal.Error.NotFound", "Requested setting not found");
             return;
           }
+          GVariant* value = g_variant_new_double(factor);
           // Read, the first version's method, wraps the value once more.
-          GVariant* answer = g_strcmp0(method, "Read") == 0
-                                 ? g_variant_new("(v)", g_variant_new_variant(value))
-                                 : g_variant_new("(v)", value);
-          g_variant_unref(value);
-          g_dbus_method_invocation_return_value(invocation, answer);
+          if (g_strcmp0(method, "Read") == 0) value = g_variant_new_variant(value);
+          g_dbus_method_invocation_return_value(invocation, g_variant_new("(v)", value));
         },
         [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GError**,
            gpointer) -> GVariant* { return g_variant_new_uint32(2); },

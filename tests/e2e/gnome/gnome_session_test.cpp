@@ -17,6 +17,7 @@
 #include <optional>
 #include <regex>
 #include <sstream>
+#include <stdexcept>
 
 #include "accessibility_client.hpp"
 #include "support/query_decoder.hpp"
@@ -28,7 +29,6 @@
 #include "recording_proxy.hpp"
 #include "screen_reader.hpp"
 #include "standin_service.hpp"
-#include "settings_portal.hpp"
 #include "text_contrast.hpp"
 #include "text_size_expectations.hpp"
 
@@ -70,29 +70,18 @@ class GnomeSessionE2E : public ::testing::Test {
                     FirstShell first_shell = FirstShell::kKept) {
     session.emplace(x11, std::vector<std::string>{VELTRANE_SOURCE_DIR, VELTRANE_BINARY_DIR},
                     LocaleEnvironment(locale), first_shell);
-    if (!kGtkReadsGSettingsOnWayland) portal.emplace(session->bus(), text_scaling);
-    SetDesktop("org.gnome.desktop.interface", "text-scaling-factor", std::to_string(text_scaling));
+    session->Set("org.gnome.desktop.interface", "text-scaling-factor", std::to_string(text_scaling));
+    // GTK 4.21 and later read the desktop's settings on Wayland from the settings portal alone,
+    // as xdg-desktop-portal passes them on from dconf with GNOME's backend; the session's bus
+    // starts it when GTK first asks.
+    if (!kGtkReadsGSettingsOnWayland &&
+        !std::filesystem::exists("/usr/libexec/xdg-desktop-portal-gnome")) {
+      throw std::runtime_error("GNOME's settings portal is not installed (tools/setup.sh does it)");
+    }
     at.emplace(session->bus().address(), session->display());
     service = std::make_unique<standin::StandInService>(standin::Options{.announcement = announcement});
     service->SetLog({});
     service->Start(VELTRANE_TEST_PORT);
-  }
-
-  // What GNOME Settings sets, through dconf. Where GTK on Wayland reads the settings portal
-  // alone (4.21 and later), the test's own portal in the session says the same, as
-  // xdg-desktop-portal-gnome passes dconf's settings on.
-  void SetDesktop(const std::string& schema, const std::string& key, const std::string& value) {
-    session->Set(schema, key, value);
-    if (!portal) return;
-    if (key == "text-scaling-factor") {
-      portal->SetTextScalingFactor(std::stod(value));
-    } else if (key == "color-scheme") {
-      portal->SetColorScheme(value == "'prefer-dark'" ? 1 : 0);
-    } else if (key == "high-contrast") {
-      portal->SetContrast(value == "true" ? 1 : 0);
-    } else if (key == "button-layout") {
-      portal->SetButtonLayout(value.substr(1, value.size() - 2));  // GVariant's quotes off
-    }
   }
 
   // The program as a package installs it: its desktop entry, as built, in the user's
@@ -218,7 +207,6 @@ class GnomeSessionE2E : public ::testing::Test {
   }
 
   std::optional<GnomeSession> session;
-  std::optional<SettingsPortal> portal;
   std::optional<AccessibilityClient> at;
   std::unique_ptr<standin::StandInService> service;
   std::optional<LaunchedProgram> program;
@@ -242,7 +230,7 @@ class GnomeTitleBarE2E : public GnomeSessionE2E,
 // under mutter's, with none of the program's own.
 TEST_P(GnomeTitleBarE2E, TheWindowIsItsFormsWidthUnderEitherButtonLayout) {
   StartSession(X11Programs::kXwayland, GetParam().factor);
-  SetDesktop("org.gnome.desktop.wm.preferences", "button-layout",
+  session->Set("org.gnome.desktop.wm.preferences", "button-layout",
                std::string("'") + GetParam().layout + "'");
   if (GetParam().start == Start::kGioOnXwayland) session->StartXSettings();
   Launch(GetParam().start);
@@ -328,7 +316,7 @@ TEST_P(GnomeLargeTextE2E, StartsFromItsEntryAndFollowsLargeTextLive) {
       << "the shell does not tie the one window to its entry";
   ExpectTheWholeWindowAt(GetParam().factor, std::string(GetParam().name) + "-before");
 
-  SetDesktop("org.gnome.desktop.interface", "text-scaling-factor",
+  session->Set("org.gnome.desktop.interface", "text-scaling-factor",
                std::to_string(GetParam().changed_to));
   ExpectTheWholeWindowAt(GetParam().changed_to, std::string(GetParam().name) + "-after");
 }
@@ -375,7 +363,7 @@ class GnomeDarkStyleE2E : public GnomeSessionE2E, public ::testing::WithParamInt
 // every caption must stay readable.
 TEST_P(GnomeDarkStyleE2E, EveryCaptionStaysReadableInDarkStyleAndBack) {
   StartSession(X11Programs::kXwayland, 1.0);
-  SetDesktop("org.gnome.desktop.interface", "color-scheme", "'prefer-dark'");
+  session->Set("org.gnome.desktop.interface", "color-scheme", "'prefer-dark'");
   if (GetParam() == Start::kGioOnXwayland) session->StartXSettings();
   Launch(GetParam());
   const TextSizeLayout normal(96);
@@ -395,8 +383,8 @@ TEST_P(GnomeDarkStyleE2E, EveryCaptionStaysReadableInDarkStyleAndBack) {
   }
   // The text size changes after the style, through the same settings: once the window has the
   // new size, it has had the style too.
-  SetDesktop("org.gnome.desktop.interface", "color-scheme", "'default'");
-  SetDesktop("org.gnome.desktop.interface", "text-scaling-factor", "1.25");
+  session->Set("org.gnome.desktop.interface", "color-scheme", "'default'");
+  session->Set("org.gnome.desktop.interface", "text-scaling-factor", "1.25");
   const TextSizeLayout large(DpiOf(1.25));
   ASSERT_TRUE(ClientAreaComesTo(large));
   const auto [shot, origin] = ShootWindow(large, "light-again");
@@ -423,7 +411,7 @@ class GnomeHighContrastE2E : public GnomeSessionE2E,
  protected:
   // What GNOME Settings' High Contrast switch sets.
   void SetHighContrast(bool on) {
-    SetDesktop("org.gnome.desktop.a11y.interface", "high-contrast", on ? "true" : "false");
+    session->Set("org.gnome.desktop.a11y.interface", "high-contrast", on ? "true" : "false");
   }
 
   // Digits in every field as the user types them, the focus then on 拨打, so that no caret
@@ -465,7 +453,7 @@ class GnomeHighContrastE2E : public GnomeSessionE2E,
 TEST_P(GnomeHighContrastE2E, EveryTextReadsAtSevenToOneAndTheDesignComesBackWithout) {
   StartSession(X11Programs::kXwayland, 1.0);
   if (GetParam().dark_style) {
-    SetDesktop("org.gnome.desktop.interface", "color-scheme", "'prefer-dark'");
+    session->Set("org.gnome.desktop.interface", "color-scheme", "'prefer-dark'");
   }
   SetHighContrast(true);
   if (GetParam().start == Start::kGioOnXwayland) session->StartXSettings();
@@ -574,8 +562,8 @@ TEST_F(GnomeSessionE2E, TheCommunityLinkOpensTheSessionsDefaultBrowser) {
       << "[Default Applications]\nx-scheme-handler/http=veltrane-test-browser.desktop\n"
       << "x-scheme-handler/https=veltrane-test-browser.desktop\n";
   Launch(Start::kShellNativeWayland);
-  // Found from the pattern, whatever the window's size: where GTK gets no desktop settings (4.21
-  // and later with no settings portal) its title bar has more buttons and the window is wider.
+  // Found from the pattern, whatever the window's size: where GTK gets no desktop settings its
+  // title bar has more buttons and the window is wider.
   const TextSizeLayout layout(96);
   const auto [shot, origin] = ShootWindow(layout, "before-the-link");
   ASSERT_GT(BoundsOf(shot, kFixtureFirst, 60, Box{0, 0, shot.width(), shot.height()}).count, 0)
