@@ -41,14 +41,19 @@ bool IsDark(Colour background) {
 Colour WithContrast(Colour ink, Colour background, double minimum) {
   if (ContrastRatio(ink, background) >= minimum) return ink;
   const bool towards_white = IsDark(background);
-  // The least move that gets there, in steps finer than a channel's; the end of the way, black
-  // or white, is as far as it can go.
-  constexpr int kSteps = 1024;
-  for (int step = 1; step < kSteps; ++step) {
-    const Colour moved = Moved(ink, static_cast<double>(step) / kSteps, towards_white);
-    if (ContrastRatio(moved, background) >= minimum) return moved;
+  // The least move that gets there: the contrast grows with the move, so halving the way twenty
+  // times finds it, finer than a channel's step. The end of the way, black or white, is as far
+  // as it can go.
+  double short_of = 0, enough = 1;
+  for (int halving = 0; halving < 20; ++halving) {
+    const double share = (short_of + enough) / 2;
+    if (ContrastRatio(Moved(ink, share, towards_white), background) >= minimum) {
+      enough = share;
+    } else {
+      short_of = share;
+    }
   }
-  return Moved(ink, 1.0, towards_white);
+  return Moved(ink, enough, towards_white);
 }
 
 }  // namespace veltrane
