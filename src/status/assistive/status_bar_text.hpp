@@ -15,6 +15,10 @@ namespace veltrane {
 class StatusBarText : public ClipFrame {
  public:
   StatusBarText();
+  // The text is a member, gone before the frame's own destructor runs.
+  ~StatusBarText() override { RemoveChild(); }
+  StatusBarText(const StatusBarText&) = delete;
+  StatusBarText& operator=(const StatusBarText&) = delete;
 
   void SetText(const std::string& text);
 

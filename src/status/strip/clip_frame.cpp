@@ -5,8 +5,13 @@ namespace veltrane {
 ClipFrame::ClipFrame() { set_overflow(Gtk::Overflow::HIDDEN); }
 
 ClipFrame::~ClipFrame() {
-  if (m_child != nullptr) m_child->unparent();
+  RemoveChild();
   RemoveCover();
+}
+
+void ClipFrame::RemoveChild() {
+  if (m_child != nullptr) m_child->unparent();
+  m_child = nullptr;
 }
 
 void ClipFrame::SetCover(Gtk::Widget& cover, std::function<bool()> covers) {
@@ -23,7 +28,7 @@ void ClipFrame::RemoveCover() {
 }
 
 void ClipFrame::SetChild(Gtk::Widget& child) {
-  if (m_child != nullptr) m_child->unparent();
+  RemoveChild();
   m_child = &child;
   m_child_fills = true;
   child.set_parent(*this);

@@ -15,6 +15,9 @@ class ClipFrame : public Gtk::Widget {
 
   // The child filling the frame.
   void SetChild(Gtk::Widget& child);
+  // The frame lets go of its child: a subclass that holds the child does so in its destructor,
+  // while both still live.
+  void RemoveChild();
   // The child at an offset and size of its own, which may exceed the frame, from now on.
   void MoveChild(int x, int y, int width, int height);
   // Told each time the frame is drawn anew, which it is when its child has new content to show.
