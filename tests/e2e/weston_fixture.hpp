@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "glib_warnings.hpp"
 #include "accessibility_client.hpp"
 #include "desktop_driver.hpp"
 #include "standin_service.hpp"
@@ -25,6 +26,7 @@ class WestonE2E : public ::testing::TestWithParam<Param> {
   WestonE2E() : bus(""), at(bus.address(), "") {}
 
   void TearDown() override {
+    if (program) ExpectNoGLibWarnings(program->Output());
     program.reset();
     if (service) service->Stop();
   }

@@ -22,6 +22,7 @@
 #include "accessibility_client.hpp"
 #include "support/query_decoder.hpp"
 #include "desktop_driver.hpp"
+#include "glib_warnings.hpp"
 #include "gnome_session.hpp"
 #include "launched_program.hpp"
 #include "locale_environment.hpp"
@@ -57,6 +58,8 @@ int DpiOf(double factor) { return static_cast<int>(96 * factor + 0.5); }
 class GnomeSessionE2E : public ::testing::Test {
  protected:
   void TearDown() override {
+    // What the program wrote goes to the session's log, as a desktop's programs' does.
+    if (session) ExpectNoGLibWarnings(session->Log());
     reader.reset();
     program.reset();
     if (service) service->Stop();
@@ -546,6 +549,19 @@ TEST_F(GnomeSessionE2E, OrcaSpeaksEachReplyOfKeysTypedOnWaylandAndNeverThePasswo
   EXPECT_EQ(focused(), "拨打") << "the reply took the focus";
   ExpectThePasswordNeverSpoken(reader->Spoken(), typing, password[1]);
   std::printf("from the password on: %s\n", spoken_since(typing).c_str());
+}
+
+// The shell's close of the Wayland window (xdg_toplevel.close), as its title bar's close
+// button or Alt+F4 asks: the program ends, and says nothing in the session's log.
+TEST_F(GnomeSessionE2E, TheCloseOfItsWaylandWindowEndsItWithoutAMessage) {
+  StartSession(X11Programs::kNone, 1.0);
+  Launch(Start::kShellNativeWayland);
+  const pid_t pid = program->pid();
+  session->Eval("global.get_window_actors().map(a => a.meta_window).find(w => w.get_pid() === " +
+                std::to_string(pid) + ").delete(global.get_current_time())");
+  EXPECT_TRUE(PollUntil([&] { return ProcessGone(pid); }, 10s, 50ms))
+      << "the program outlived the close of its window";
+  EXPECT_EQ(GLibWarningsIn(session->Log()), "") << "GLib's messages at the end";
 }
 
 // The link, clicked, opens the session's default browser for http: a desktop entry of the
