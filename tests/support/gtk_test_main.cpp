@@ -22,5 +22,8 @@ int main(int argc, char** argv) {
   g_unsetenv("WAYLAND_DISPLAY");
   gtk_init();
   Gtk::init_gtkmm_internals();
+  // As g_test_init makes them: a warning or critical ends the test run, named by its message.
+  g_log_set_always_fatal(static_cast<GLogLevelFlags>(G_LOG_FATAL_MASK | G_LOG_LEVEL_WARNING |
+                                                     G_LOG_LEVEL_CRITICAL));
   return RUN_ALL_TESTS();
 }
