@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "glib_warnings.hpp"
+#include "program_messages.hpp"
 #include "program_fixture.hpp"
 
 namespace veltrane::e2e {
@@ -64,7 +64,7 @@ TEST_P(ExitE2E, EndsWithStatusZeroAndNoGLibMessage) {
     program->CloseFromTitleBar();
   }
   EXPECT_EQ(program->WaitForExit(10s), std::optional<int>(0)) << program->Output();
-  EXPECT_EQ(GLibWarningsIn(program->Output()), "") << "GLib's messages at the end";
+  EXPECT_EQ(ProgramMessagesIn(program->Output()), "") << "GLib's messages at the end";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "glib_warnings.hpp"
+#include "program_messages.hpp"
 #include "desktop_driver.hpp"
 #include "standin_pages.hpp"
 #include "standin_service.hpp"
@@ -52,7 +52,7 @@ class ProgramE2E : public ::testing::Test {
   }
   void SetUp() override { StartWith(Announcement::kWelcomeLine); }
   void TearDown() override {
-    if (program) ExpectNoGLibWarnings(program->Output());
+    if (program) ExpectNoProgramMessages(program->Output());
     program.reset();
     if (service) service->Stop();
   }

@@ -58,7 +58,9 @@ TEST_P(ResendReplyE2E, RingsOnlyWhenPressed) {
   std::vector<std::string> requests = PhoneRequests();
   ASSERT_EQ(requests.size(), 2u) << "a press's address was sent again: " << requests.back();
   EXPECT_EQ(requests[1].rfind(std::string("/phone/?op=") + press.op + "&", 0), 0u) << requests[1];
-  if (*row.brings != '\0') EXPECT_EQ(RequestsFor(row.brings), row.brought) << row.brings;
+  if (*row.brings != '\0') {
+    EXPECT_EQ(RequestsFor(row.brings), row.brought) << row.brings;
+  }
   EXPECT_EQ(VisibleNamedWindows(display.name()), 1) << "a dialog or window opened";
 
   // The next press is shown, and sent once.

@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "glib_warnings.hpp"
+#include "program_messages.hpp"
 #include "accessibility_client.hpp"
 #include "desktop_driver.hpp"
 #include "standin_service.hpp"
@@ -26,7 +26,7 @@ class WestonE2E : public ::testing::TestWithParam<Param> {
   WestonE2E() : bus(""), at(bus.address(), "") {}
 
   void TearDown() override {
-    if (program) ExpectNoGLibWarnings(program->Output());
+    if (program) ExpectNoProgramMessages(program->Output());
     program.reset();
     if (service) service->Stop();
   }

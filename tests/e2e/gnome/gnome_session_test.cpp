@@ -22,7 +22,7 @@
 #include "accessibility_client.hpp"
 #include "support/query_decoder.hpp"
 #include "desktop_driver.hpp"
-#include "glib_warnings.hpp"
+#include "program_messages.hpp"
 #include "gnome_session.hpp"
 #include "launched_program.hpp"
 #include "locale_environment.hpp"
@@ -59,7 +59,7 @@ class GnomeSessionE2E : public ::testing::Test {
  protected:
   void TearDown() override {
     // What the program wrote goes to the session's log, as a desktop's programs' does.
-    if (session) ExpectNoGLibWarnings(session->Log());
+    if (session) ExpectNoProgramMessages(session->Log());
     reader.reset();
     program.reset();
     if (service) service->Stop();
@@ -561,7 +561,7 @@ TEST_F(GnomeSessionE2E, TheCloseOfItsWaylandWindowEndsItWithoutAMessage) {
                 std::to_string(pid) + ").delete(global.get_current_time())");
   EXPECT_TRUE(PollUntil([&] { return ProcessGone(pid); }, 10s, 50ms))
       << "the program outlived the close of its window";
-  EXPECT_EQ(GLibWarningsIn(session->Log()), "") << "GLib's messages at the end";
+  EXPECT_EQ(ProgramMessagesIn(session->Log()), "") << "GLib's messages at the end";
 }
 
 // The link, clicked, opens the session's default browser for http: a desktop entry of the

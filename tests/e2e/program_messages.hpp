@@ -1,0 +1,34 @@
+#pragma once
+
+// What the program's own process must never write: GLib's warnings and criticals, and a
+// sanitizer's report, each a failure of the test that ran it. GLib writes a message as
+// "(name:pid): Domain-WARNING **: time: text", or "Domain-CRITICAL", on a line of its own, the
+// name being the program's (its application id). The web processes write to the same output
+// under names of their own: what the engine says there is WebKit's. Only the program is built
+// with the sanitizers, so their reports are its own.
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+#include <string>
+
+namespace veltrane::e2e {
+
+inline std::string ProgramMessagesIn(const std::string& output) {
+  static const std::regex kMessage(
+      R"(^\(net\.veltrane\.Phone:[0-9]+\): [A-Za-z0-9_.-]+-(WARNING|CRITICAL|ERROR) \*\*)"
+      R"(|ERROR: AddressSanitizer|runtime error: |SUMMARY: UndefinedBehaviorSanitizer)");
+  std::istringstream lines(output);
+  std::string found;
+  for (std::string line; std::getline(lines, line);) {
+    if (std::regex_search(line, kMessage)) found += line + "\n";
+  }
+  return found;
+}
+
+inline void ExpectNoProgramMessages(const std::string& output) {
+  EXPECT_EQ(ProgramMessagesIn(output), "") << "GLib's messages or a sanitizer's report";
+}
+
+}  // namespace veltrane::e2e
