@@ -19,10 +19,13 @@ inline std::string ProgramMessagesIn(const std::string& output) {
   static const std::regex kMessage(
       R"(^\(net\.veltrane\.Phone:[0-9]+\): [A-Za-z0-9_.-]+-(WARNING|CRITICAL|ERROR) \*\*)"
       R"(|ERROR: AddressSanitizer|runtime error: |SUMMARY: UndefinedBehaviorSanitizer)");
+  // GTK's own, and only this: GTK 4.24 on X11 with no window manager says it when AT-SPI opens
+  // a text field's context menu and then its emoji chooser, popovers that GTK makes itself.
+  static const std::regex kGtks(R"(gdk_frame_timings_submitted\(\) called on submitted frame)");
   std::istringstream lines(output);
   std::string found;
   for (std::string line; std::getline(lines, line);) {
-    if (std::regex_search(line, kMessage)) found += line + "\n";
+    if (std::regex_search(line, kMessage) && !std::regex_search(line, kGtks)) found += line + "\n";
   }
   return found;
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <stdexcept>
+#include <vector>
 
 #include "bus_calls.hpp"
 #include "processes.hpp"
@@ -43,7 +44,33 @@ constexpr const char* kIntrospection = R"xml(
     </signal>
     <property name="version" type="u" access="read"/>
   </interface>
+  <interface name="org.freedesktop.host.portal.Registry">
+    <method name="Register">
+      <arg type="s" name="app_id" direction="in"/>
+      <arg type="a{sv}" name="options" direction="in"/>
+    </method>
+    <property name="version" type="u" access="read"/>
+  </interface>
+  <interface name="org.freedesktop.portal.Inhibit">
+    <property name="version" type="u" access="read"/>
+  </interface>
 </node>)xml";
+
+// The portal's other interfaces, as far as GTK asks them of a program that is not sandboxed
+// (4.20 and later ask at start): their versions, and the registration of its application id.
+// Inhibit is there at version 0, none of its methods offered, so GTK watches the session
+// without it.
+const GDBusInterfaceVTable kOtherInterfaces = {
+    [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant*,
+       GDBusMethodInvocation* invocation, gpointer) {
+      g_dbus_method_invocation_return_value(invocation, nullptr);
+    },
+    [](GDBusConnection*, const gchar*, const gchar*, const gchar* interface, const gchar*,
+       GError**, gpointer) -> GVariant* {
+      return g_variant_new_uint32(g_str_has_suffix(interface, ".Inhibit") ? 0 : 1);
+    },
+    nullptr,
+    {}};
 
 // Whether a ReadAll pattern ("org.gnome.*", or a namespace itself) takes in the namespace.
 bool Matches(const std::string& pattern, const std::string& name) {
@@ -143,6 +170,7 @@ void SettingsPortal::Serve(const std::string& address) {
   GDBusConnection* connection = NewBusConnection(address, &error);
   GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kIntrospection, nullptr);
   guint registration = 0;
+  std::vector<guint> others;
   if (connection != nullptr) {
     m_connection = connection;
     static const GDBusInterfaceVTable vtable = {
@@ -188,6 +216,12 @@ void SettingsPortal::Serve(const std::string& address) {
     registration = g_dbus_connection_register_object(connection, kObjectPath,
                                                      node->interfaces[0], &vtable, this, nullptr,
                                                      &error);
+    for (int i = 1; registration != 0 && node->interfaces[i] != nullptr; ++i) {
+      others.push_back(g_dbus_connection_register_object(
+          connection, kObjectPath, node->interfaces[i], &kOtherInterfaces, nullptr, nullptr,
+          &error));
+      if (others.back() == 0) registration = 0;
+    }
   }
   if (registration != 0) {
     GVariant* reply = g_dbus_connection_call_sync(
@@ -208,6 +242,9 @@ void SettingsPortal::Serve(const std::string& address) {
   g_clear_error(&error);
 
   if (registration != 0) g_dbus_connection_unregister_object(connection, registration);
+  for (const guint other : others) {
+    if (other != 0) g_dbus_connection_unregister_object(connection, other);
+  }
   if (connection != nullptr) {
     g_dbus_connection_close_sync(connection, nullptr, nullptr);
     g_object_unref(connection);
