@@ -20,7 +20,7 @@ inline std::string ProgramMessagesIn(const std::string& output) {
       R"(^\(net\.veltrane\.Phone:[0-9]+\): [A-Za-z0-9_.-]+-(WARNING|CRITICAL|ERROR) \*\*)"
       R"(|ERROR: AddressSanitizer|runtime error: |SUMMARY: UndefinedBehaviorSanitizer)");
   // GTK's own, and only this: GTK 4.24 on X11 with no window manager says it when AT-SPI opens
-  // a text field's context menu and then its emoji chooser, popovers that GTK makes itself.
+  // a text field's context menu or its emoji chooser, popovers that GTK makes itself.
   static const std::regex kGtks(R"(gdk_frame_timings_submitted\(\) called on submitted frame)");
   std::istringstream lines(output);
   std::string found;
