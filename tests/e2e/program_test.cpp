@@ -158,7 +158,7 @@ class MissingGuardModuleE2E : public ProgramE2E {
   void SetUp() override {
     const std::string alone = RunPath("alone");
     std::filesystem::create_directories(alone);
-    std::filesystem::copy_file(VELTRANE_UNDER_TEST, alone + "/veltrane-phone");
+    std::filesystem::copy_file(ProgramToRun(VELTRANE_UNDER_TEST), alone + "/veltrane-phone");
     service = std::make_unique<StandInService>();
     service->SetLog({});
     service->Start(VELTRANE_TEST_PORT);

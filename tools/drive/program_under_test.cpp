@@ -18,17 +18,12 @@
 
 namespace veltrane::e2e {
 
-namespace {
-
-// The same program of another build, by its name, where VELTRANE_PROGRAMS_FROM names that
-// build's folder of programs: the sanitizers' build runs under the plain build's tests.
-std::string FromTheBuildAsked(const std::string& executable) {
+std::string ProgramToRun(const std::string& executable) {
   const char* folder = std::getenv("VELTRANE_PROGRAMS_FROM");
   if (folder == nullptr || *folder == '\0') return executable;
-  return (std::filesystem::path(folder) / std::filesystem::path(executable).filename()).string();
+  const auto other = std::filesystem::path(folder) / std::filesystem::path(executable).filename();
+  return std::filesystem::exists(other) ? other.string() : executable;
 }
-
-}  // namespace
 
 ProgramUnderTest::ProgramUnderTest(const std::string& executable, const std::string& display,
                                    const std::map<std::string, std::string>& extra_environment)
@@ -50,7 +45,7 @@ ProgramUnderTest::ProgramUnderTest(const std::string& executable, const WaylandS
 void ProgramUnderTest::Start(const std::string& executable,
                              const std::vector<std::string>& environment) {
   m_output_path = RunPath("output-" + std::to_string(std::rand()));
-  m_pid = Spawn({FromTheBuildAsked(executable)}, environment, m_output_path);
+  m_pid = Spawn({ProgramToRun(executable)}, environment, m_output_path);
   // Readable once the program has ended, so that a wait for its end needs no polling.
   m_exit_fd = static_cast<int>(syscall(SYS_pidfd_open, m_pid, 0));
 }

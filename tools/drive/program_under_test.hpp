@@ -17,6 +17,11 @@ struct WaylandSocket {
   std::string name;
 };
 
+// The program to run for one that the build made: the same-named program of another build where
+// VELTRANE_PROGRAMS_FROM names that build's folder of programs and it has one (the sanitizers'
+// build runs under the plain build's tests), or the program itself.
+std::string ProgramToRun(const std::string& executable);
+
 // The built program, started on a display with its output captured to a file.
 class ProgramUnderTest {
  public:
