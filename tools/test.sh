@@ -9,4 +9,13 @@ cd "$root/build"
 version() { dpkg-query -W -f='${Version}' "$1" 2>/dev/null || echo "?"; }
 echo "testing on $(. /etc/os-release && echo "$PRETTY_NAME"): GTK $(version libgtk-4-1)," \
   "WebKitGTK $(version libwebkitgtk-6.0-4)"
-ctest --output-on-failure -j "$(nproc)" "$@"
+if [ $# -gt 0 ]; then
+  ctest --output-on-failure -j "$(nproc)" "$@"
+  exit
+fi
+# Orca's X11 tests after the rest, one at a time: with every core busy, GTK 4.18's AT-SPI start and
+# Orca's speech have been seen to stall past a test's limit (Debian 13, 2 runs in 3 with the
+# whole suite beside them; never alone).
+ctest --output-on-failure -j "$(nproc)" -E 'ScreenReaderE2E'
+ctest --output-on-failure -R 'ScreenReaderE2E'
+
