@@ -1,8 +1,8 @@
 #include "app/form1_style.hpp"
 
-#include "status/strip/display_style.hpp"
-
 #include <string>
+
+#include "status/strip/display_style.hpp"
 
 namespace veltrane {
 

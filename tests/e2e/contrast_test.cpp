@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -52,8 +53,10 @@ class ContrastE2E : public ProgramE2E {
     TypeInto(kText3, "13800000002");
     TypeInto(kText4, "123456");
     // The mask shows once the last key is in.
-    const Box mask = WindowTexts(layout)[9].box;
-    ASSERT_EQ(WindowTexts(layout)[9].name, "Text4");
+    const auto texts = WindowTexts(layout);
+    const Box mask = std::find_if(texts.begin(), texts.end(), [](const WindowText& text) {
+                       return text.name == "Text4";
+                     })->box;
     ASSERT_TRUE(PollUntil([&] { return InkContrast(program->Shoot("typed"), mask) > 2; }, 10s))
         << "the password's mask never showed";
     // On to 拨打: no field has the caret, which blinks, and may be drawn in the theme's colour.
