@@ -2,6 +2,7 @@
 
 #include <gtkmm/gestureclick.h>
 
+#include "app/field_content.hpp"
 #include "app/form1_style.hpp"
 #include "app/identity.hpp"
 #include "link/community_link.hpp"
@@ -60,6 +61,10 @@ Form1::Form1(Settings settings, std::unique_ptr<RandomFraction> random,
   AddHiddenField(m_Text8, "Text8", 3750, "&master=");
   AddHiddenField(m_Text9, "Text9", 3840, "&target=");
 
+  DeclareContent(m_Text1, FieldContent::AccountNumber);
+  DeclareContent(m_Text2, FieldContent::PhoneNumber);
+  DeclareContent(m_Text3, FieldContent::PhoneNumber);
+  DeclareContent(m_Text4, FieldContent::Password);
   LabelFieldBy(m_Text1, m_Label1);
   LabelFieldBy(m_Text2, m_Label2);
   LabelFieldBy(m_Text3, m_Label3);

@@ -51,10 +51,6 @@ LimitedPasswordEntry::LimitedPasswordEntry(int typing_limit)
     : m_limit(*this, typing_limit), m_masked(*this, m_limit) {
   GtkText* text = GTK_TEXT(DelegateOf(*this));
   gtk_text_set_invisible_char(text, kMask);
-  gtk_text_set_input_purpose(text, GTK_INPUT_PURPOSE_PASSWORD);
-  gtk_text_set_input_hints(
-      text, static_cast<GtkInputHints>(GTK_INPUT_HINT_NO_SPELLCHECK | GTK_INPUT_HINT_NO_EMOJI |
-                                       GTK_INPUT_HINT_PRIVATE));
 }
 
 }  // namespace veltrane

@@ -34,8 +34,7 @@ class MaskedText : public FieldText, public sigc::trackable {
   bool m_inserting_mask = false;
 };
 
-// A password field as assistive technology and input methods know one: not spoken as it is
-// typed, not spell-checked, not learnt. Masked with "*".
+// A password field as assistive technology knows one: not spoken as it is typed. Masked with "*".
 class LimitedPasswordEntry : public Gtk::PasswordEntry {
  public:
   explicit LimitedPasswordEntry(int typing_limit);

@@ -2,6 +2,8 @@
 
 #include <glibmm/uriutils.h>
 
+#include "service/half_width.hpp"
+
 namespace veltrane {
 
 namespace {
@@ -11,6 +13,11 @@ constexpr const char* kCallPath = "/phone/?op=call&userid=";
 std::string EscapeWithoutZeros(const std::string& value) {
   // allow_utf8 must be false: otherwise non-ASCII characters would travel raw.
   return Glib::uri_escape_string(value, "", false);
+}
+
+// What the user typed into a field, as the service reads it.
+std::string FieldValue(const std::string& typed) {
+  return EncodeQueryValue(HalfWidthDigitsAndLetters(typed));
 }
 }  // namespace
 
@@ -30,19 +37,19 @@ std::string EncodeQueryValue(const std::string& value) {
 
 std::string RegistrationAddress(const std::string& service_base_address,
                                 const std::string& account_number) {
-  return service_base_address + kRegistrationPath + EncodeQueryValue(account_number);
+  return service_base_address + kRegistrationPath + FieldValue(account_number);
 }
 
 std::string CallAddress(const std::string& service_base_address, const CallRequestTexts& texts) {
   std::string address = service_base_address;
   address += kCallPath;
-  address += EncodeQueryValue(texts.account_number);
+  address += FieldValue(texts.account_number);
   address += texts.password_key;
-  address += EncodeQueryValue(texts.password);
+  address += FieldValue(texts.password);
   address += texts.master_key;
-  address += EncodeQueryValue(texts.own_number);
+  address += FieldValue(texts.own_number);
   address += texts.target_key;
-  address += EncodeQueryValue(texts.other_number);
+  address += FieldValue(texts.other_number);
   return address;
 }
 

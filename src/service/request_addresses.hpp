@@ -8,6 +8,8 @@ namespace veltrane {
 // every other character as upper-case percent-escapes of its UTF-8 bytes.
 std::string EncodeQueryValue(const std::string& value);
 
+// The values typed into the window's fields (the account number, the password and the two
+// numbers) go with their full-width digits and letters as ASCII ones, then encoded.
 std::string RegistrationAddress(const std::string& service_base_address,
                                 const std::string& account_number);
 

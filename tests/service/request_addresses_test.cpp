@@ -7,6 +7,7 @@
 
 #include <random>
 
+#include "service/half_width.hpp"
 #include "support/query_decoder.hpp"
 
 namespace veltrane {
@@ -55,6 +56,10 @@ INSTANTIATE_TEST_SUITE_P(
         KnownAnswer{"zero_byte_keeps_the_rest", Call(std::string("a\0b", 3), "", "", ""),
                     "http://service.example/phone/?op=call&userid=a%00b&password=&master="
                     "&target="},
+        KnownAnswer{"full_width_digits_sent_as_digits",
+                    Call("１３５９", "０１２３ａＢ", "１３８００１３８０００", "０２０－８８"),
+                    "http://service.example/phone/?op=call&userid=1359&password=0123aB"
+                    "&master=13800138000&target=020%EF%BC%8D88"},
         KnownAnswer{"keys_as_given",
                     CallRequestTexts{"1", "&pw=", "2", "&m=", "3", "&t=", "4"},
                     "http://service.example/phone/?op=call&userid=1&pw=2&m=3&t=4"}),
@@ -63,6 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RegistrationAddress, PutsTheNumberBehindTheFixedText) {
   EXPECT_EQ(RegistrationAddress(kBase, "13598888916"),
             "http://service.example/phone/?op=reg&new_userid=13598888916");
+  EXPECT_EQ(RegistrationAddress(kBase, "１３５９"),
+            "http://service.example/phone/?op=reg&new_userid=1359");
   EXPECT_EQ(RegistrationAddress(kBase, "1 & 2"),
             "http://service.example/phone/?op=reg&new_userid=1%20%26%202");
 }
@@ -70,7 +77,7 @@ TEST(RegistrationAddress, PutsTheNumberBehindTheFixedText) {
 // Random code points from every plane, including the query's own delimiters.
 std::string RandomUtf8(std::mt19937& random) {
   std::uniform_int_distribution<int> length(0, 12);
-  std::uniform_int_distribution<int> kind(0, 3);
+  std::uniform_int_distribution<int> kind(0, 4);
   std::string text;
   for (int n = length(random); n > 0; --n) {
     char32_t c;
@@ -78,6 +85,7 @@ std::string RandomUtf8(std::mt19937& random) {
       case 0: c = std::string_view("&=#+%? \0", 8)[random() % 8]; break;
       case 1: c = 0x20 + random() % 0x5F; break;
       case 2: c = 0x80 + random() % (0xD7FF - 0x80); break;
+      case 3: c = 0xFF00 + random() % 0x100; break;  // full-width forms
       default: c = 0x10000 + random() % (0x10FFFF - 0x10000); break;
     }
     if (c < 0x80) {
@@ -99,6 +107,8 @@ std::string RandomUtf8(std::mt19937& random) {
   return text;
 }
 
+std::string Sent(const std::string& typed) { return HalfWidthDigitsAndLetters(typed); }
+
 TEST(CallAddressProperty, AnIndependentDecoderGetsBackExactlyTheFiveParameters) {
   std::mt19937 random(20261218);
   for (int round = 0; round < 2000; ++round) {
@@ -109,10 +119,10 @@ TEST(CallAddressProperty, AnIndependentDecoderGetsBackExactlyTheFiveParameters) 
     ASSERT_TRUE(testing::DecodeQuery(CallAddress(kBase, texts), &path, &params));
     EXPECT_EQ(path, "http://service.example/phone/");
     const testing::QueryParameters expected{{"op", "call"},
-                                            {"userid", texts.account_number},
-                                            {"password", texts.password},
-                                            {"master", texts.own_number},
-                                            {"target", texts.other_number}};
+                                            {"userid", Sent(texts.account_number)},
+                                            {"password", Sent(texts.password)},
+                                            {"master", Sent(texts.own_number)},
+                                            {"target", Sent(texts.other_number)}};
     ASSERT_EQ(params, expected) << "round " << round;
   }
 }
