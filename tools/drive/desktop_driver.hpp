@@ -4,6 +4,8 @@
 // own session bus and desktop settings, real X input through xdotool, screenshots through
 // ImageMagick, and the process tree through /proc. One concern to a file.
 
+#include "bus_monitor.hpp"
+#include "chinese_input_method.hpp"
 #include "file_scan.hpp"
 #include "gnome_session.hpp"
 #include "launched_program.hpp"

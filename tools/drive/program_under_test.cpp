@@ -139,6 +139,11 @@ void ProgramUnderTest::Click(int x, int y) {
       " click 1");
 }
 
+std::pair<int, int> ProgramUnderTest::OnScreen(int x, int y) const {
+  const ScreenPosition corner = ScreenPositionOf(m_display, std::stoul(m_window));
+  return {corner.x + x, corner.y + y};
+}
+
 void ProgramUnderTest::Type(const std::string& text) { Xdo("type --delay 40 -- '" + text + "'"); }
 
 void ProgramUnderTest::Key(const std::string& keys) { Xdo("key --delay 60 " + keys); }

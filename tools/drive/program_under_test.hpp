@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "screenshot.hpp"
@@ -52,6 +53,8 @@ class ProgramUnderTest {
   void Type(const std::string& text);
   void Key(const std::string& keys);
   Screenshot Shoot(const std::string& name) const;
+  // Where a point of the window's client area lies on the screen.
+  std::pair<int, int> OnScreen(int x, int y) const;
   // What a window manager sends when the user closes the window from its title bar.
   void CloseFromTitleBar();
 

@@ -132,4 +132,14 @@ std::string MappedWindowOf(const std::string& display, pid_t pid, const std::str
   return "";
 }
 
+ScreenPosition ScreenPositionOf(const std::string& display, unsigned long window) {
+  Display* x = XOpenDisplay(display.c_str());
+  if (x == nullptr) throw std::runtime_error("cannot open the display " + display);
+  ScreenPosition position;
+  Window child = None;
+  XTranslateCoordinates(x, window, DefaultRootWindow(x), 0, 0, &position.x, &position.y, &child);
+  XCloseDisplay(x);
+  return position;
+}
+
 }  // namespace veltrane::e2e

@@ -22,4 +22,10 @@ int VisibleNamedWindows(const std::string& display);
 // decimal; "" while there is none.
 std::string MappedWindowOf(const std::string& display, pid_t pid, const std::string& title_part);
 
+// Where the window's top left corner lies on the screen, in pixels.
+struct ScreenPosition {
+  int x = 0, y = 0;
+};
+ScreenPosition ScreenPositionOf(const std::string& display, unsigned long window);
+
 }  // namespace veltrane::e2e

@@ -1,0 +1,83 @@
+#include "chinese_input_method.hpp"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "input_method_messages.hpp"
+#include "processes.hpp"
+#include "session_bus.hpp"
+
+namespace veltrane::e2e {
+
+ChineseInputMethod::ChineseInputMethod() {
+  const std::string root = RunPath("input-method-" + std::to_string(std::rand()));
+  for (const char* folder : {"config", "cache", "data", "home"}) {
+    m_folders.push_back(root + "/" + folder);
+    std::filesystem::create_directories(m_folders.back());
+  }
+}
+
+std::map<std::string, std::string> ChineseInputMethod::OwnEnvironment(
+    const std::string& display, const SessionBus& bus) const {
+  auto environment = bus.Environment();
+  environment.insert({{"DISPLAY", display},
+                      {"XDG_CONFIG_HOME", m_folders[0]},
+                      {"XDG_CACHE_HOME", m_folders[1]},
+                      {"XDG_DATA_HOME", m_folders[2]},
+                      {"HOME", m_folders[3]},
+                      {"LANG", "C.UTF-8"}});
+  return environment;
+}
+
+std::string FocusedPath(const std::vector<BusMessage>& messages, const std::string& interface) {
+  std::string focused;
+  for (const auto& message : messages) {
+    if (message.kind != "method call" || message.interface != interface) continue;
+    // A context takes keys only while focused, and Fcitx's clients send no FocusIn for the
+    // field that has the focus as their context is made.
+    if (message.member == "FocusIn" || message.member.rfind("ProcessKeyEvent", 0) == 0) {
+      focused = message.path;
+    }
+    if ((message.member == "FocusOut" || message.member == "Destroy" ||
+         message.member == "DestroyIC") &&
+        message.path == focused) {
+      focused.clear();
+    }
+  }
+  return focused;
+}
+
+const BusMessage* LastCall(const std::vector<BusMessage>& messages, const std::string& path,
+                           const std::function<bool(const BusMessage&)>& matches) {
+  const BusMessage* last = nullptr;
+  for (const auto& message : messages) {
+    if (message.kind == "method call" && message.path == path && matches(message)) {
+      last = &message;
+    }
+  }
+  return last;
+}
+
+std::optional<ChineseInputMethod::Area> AreaIn(const BusMessage* call) {
+  if (call == nullptr) return std::nullopt;
+  const auto values = call->ValuesOf("int32");
+  if (values.size() < 4) return std::nullopt;
+  return ChineseInputMethod::Area{std::stoi(values[0]), std::stoi(values[1]),
+                                  std::stoi(values[2]), std::stoi(values[3])};
+}
+
+std::vector<unsigned> KeysIn(const std::vector<BusMessage>& messages, const std::string& interface,
+                             const std::set<std::string>& members) {
+  std::vector<unsigned> keys;
+  for (const auto& message : messages) {
+    if (message.kind != "method call" || message.interface != interface ||
+        members.count(message.member) == 0) {
+      continue;
+    }
+    const auto values = message.ValuesOf("uint32");
+    if (!values.empty()) keys.push_back(static_cast<unsigned>(std::stoul(values[0])));
+  }
+  return keys;
+}
+
+}  // namespace veltrane::e2e
