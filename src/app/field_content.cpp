@@ -11,6 +11,25 @@ namespace {
 // nothing that leaves the process.
 constexpr const char* kPlainInputMethod = "gtk-im-context-simple";
 
+void UsePlainInputMethod(GtkText* text) {
+  g_object_set(text, "im-module", kPlainInputMethod, nullptr);
+}
+
+// GTK's text hides the pointer as its context changes, and warns where the display has no seat
+// to hide it on (a compositor with no input, as in a headless session). With no seat no key can
+// come either, so the change waits for the first.
+void UsePlainInputMethodOnceKeysCanCome(GtkText* text) {
+  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(text));
+  if (gdk_display_get_default_seat(display) != nullptr) {
+    UsePlainInputMethod(text);
+    return;
+  }
+  g_signal_connect_object(display, "seat-added", G_CALLBACK(+[](GdkDisplay*, GdkSeat*, GtkText* t) {
+                            UsePlainInputMethod(t);
+                          }),
+                          text, G_CONNECT_DEFAULT);
+}
+
 constexpr GtkInputHints kNumberHints =
     static_cast<GtkInputHints>(GTK_INPUT_HINT_NO_SPELLCHECK | GTK_INPUT_HINT_NO_EMOJI);
 }  // namespace
@@ -31,7 +50,7 @@ void DeclareContent(Gtk::Editable& field, FieldContent content) {
       gtk_text_set_input_purpose(text, GTK_INPUT_PURPOSE_PIN);
       gtk_text_set_input_hints(text,
                                static_cast<GtkInputHints>(kNumberHints | GTK_INPUT_HINT_PRIVATE));
-      g_object_set(text, "im-module", kPlainInputMethod, nullptr);
+      UsePlainInputMethodOnceKeysCanCome(text);
       break;
   }
 }

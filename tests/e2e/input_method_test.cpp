@@ -69,8 +69,8 @@ class InputMethodE2E : public ProgramE2E, public ::testing::WithParamInterface<I
     program->Click(field.x, field.y);
     program->Type(keys);
     ASSERT_TRUE(PollUntil([&] { return FieldText(name) == held; }, 15s))
-        << im->Name() << ": the field " << name << " holds '" << FieldText(name)
-        << "', not '" << held << "'";
+        << im->Name() << ": the field " << name << " holds '" << FieldText(name) << "', not '"
+        << held << "'";
   }
 
   // What digits typed into a number field become: full width in that mode.

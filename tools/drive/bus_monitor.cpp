@@ -52,9 +52,9 @@ std::vector<std::string> BusMessage::ValuesOf(const std::string& type) const {
 }
 
 BusMonitor::BusMonitor(std::string address)
-    : m_address(std::move(address)), m_log_path(RunPath("bus-monitor-" + std::to_string(std::rand()))) {
-  m_pid = Spawn({"/usr/bin/dbus-monitor", "--address", m_address}, EnvironmentWith({}),
-                m_log_path);
+    : m_address(std::move(address)),
+      m_log_path(RunPath("bus-monitor-" + std::to_string(std::rand()))) {
+  m_pid = Spawn({"/usr/bin/dbus-monitor", "--address", m_address}, EnvironmentWith({}), m_log_path);
   // Its own match rules are in place once it sees a call of ours.
   if (!PollUntil(
           [&] {

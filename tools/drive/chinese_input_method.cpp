@@ -17,8 +17,8 @@ ChineseInputMethod::ChineseInputMethod() {
   }
 }
 
-std::map<std::string, std::string> ChineseInputMethod::OwnEnvironment(
-    const std::string& display, const SessionBus& bus) const {
+std::map<std::string, std::string> ChineseInputMethod::OwnEnvironment(const std::string& display,
+                                                                      const SessionBus& bus) const {
   auto environment = bus.Environment();
   environment.insert({{"DISPLAY", display},
                       {"XDG_CONFIG_HOME", m_folders[0]},
@@ -62,8 +62,8 @@ std::optional<ChineseInputMethod::Area> AreaIn(const BusMessage* call) {
   if (call == nullptr) return std::nullopt;
   const auto values = call->ValuesOf("int32");
   if (values.size() < 4) return std::nullopt;
-  return ChineseInputMethod::Area{std::stoi(values[0]), std::stoi(values[1]),
-                                  std::stoi(values[2]), std::stoi(values[3])};
+  return ChineseInputMethod::Area{std::stoi(values[0]), std::stoi(values[1]), std::stoi(values[2]),
+                                  std::stoi(values[3])};
 }
 
 std::vector<unsigned> KeysIn(const std::vector<BusMessage>& messages, const std::string& interface,

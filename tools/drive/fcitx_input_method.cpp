@@ -51,8 +51,7 @@ class Fcitx5 : public ChineseInputMethod {
           "[Groups/0/Items/0]\nName=keyboard-us\nLayout=\n\n"
           "[Groups/0/Items/1]\nName=pinyin\nLayout=\n\n[GroupOrder]\n0=Default\n");
     Write(ConfigFolder() + "/fcitx5/config", "[Behavior]\nActiveByDefault=True\n");
-    Write(ConfigFolder() + "/fcitx5/conf/fullwidth.conf",
-          "[Hotkey]\n0=Shift+space\n");
+    Write(ConfigFolder() + "/fcitx5/conf/fullwidth.conf", "[Hotkey]\n0=Shift+space\n");
     m_log_path = ConfigFolder() + "/fcitx5.log";
     // Its Wayland and tray front ends have nothing to serve in an X session of the test's.
     m_pid = Spawn({"/usr/bin/fcitx5", "--disable=wayland,waylandim,kimpanel,notificationitem"},
@@ -79,9 +78,7 @@ class Fcitx5 : public ChineseInputMethod {
   std::map<std::string, std::string> ProgramEnvironment() const override {
     return {{"GTK_IM_MODULE", "fcitx"}};
   }
-  std::string WidthKeys() const override {
-    return m_width == Width::kFull ? kFullWidthKeys : "";
-  }
+  std::string WidthKeys() const override { return m_width == Width::kFull ? kFullWidthKeys : ""; }
   std::vector<unsigned> KeysReceived() const override {
     return KeysIn(m_monitor->Messages(), kContext, {"ProcessKeyEvent", "ProcessKeyEventBatch"});
   }
@@ -113,8 +110,7 @@ class Fcitx5 : public ChineseInputMethod {
 };
 }  // namespace
 
-std::unique_ptr<ChineseInputMethod> StartFcitx5(const std::string& display,
-                                                const SessionBus& bus,
+std::unique_ptr<ChineseInputMethod> StartFcitx5(const std::string& display, const SessionBus& bus,
                                                 ChineseInputMethod::Width width) {
   return std::make_unique<Fcitx5>(display, bus, width);
 }

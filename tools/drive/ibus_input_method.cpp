@@ -18,9 +18,9 @@ constexpr const char* kContext = "org.freedesktop.IBus.InputContext";
 
 // IBus's purposes and hints are GTK's, number for number.
 std::set<std::string> Declared(unsigned purpose, unsigned hints) {
-  static const char* const kPurposes[] = {"free-form", "alpha",    "digits", "number",
-                                          "phone",     "url",      "email",  "name",
-                                          "password",  "pin",      "terminal"};
+  static const char* const kPurposes[] = {"free-form", "alpha", "digits",  "number",
+                                          "phone",     "url",   "email",   "name",
+                                          "password",  "pin",   "terminal"};
   std::set<std::string> declared;
   if (purpose < std::size(kPurposes)) declared.insert(kPurposes[purpose]);
   if (hints & (1u << 1)) declared.insert("no-spellcheck");
@@ -45,9 +45,9 @@ class IBus : public ChineseInputMethod {
     m_log_path = ConfigFolder() + "/ibus-daemon.log";
     // ibus-daemon ends at once if its parent is process 1, as the test is in its own process
     // namespace; a shell between them stays its parent, and its end ends the daemon.
-    m_pid = Spawn({"/bin/sh", "-c", "/usr/bin/ibus-daemon --panel=disable --address=\"$0\"; :",
-                   m_address},
-                  m_environment, m_log_path);
+    m_pid = Spawn(
+        {"/bin/sh", "-c", "/usr/bin/ibus-daemon --panel=disable --address=\"$0\"; :", m_address},
+        m_environment, m_log_path);
     // `ibus engine NAME` exits with 1 even where it sets the engine; `ibus engine` tells.
     if (!PollUntil(
             [&] {
@@ -91,9 +91,8 @@ class IBus : public ChineseInputMethod {
   std::optional<Area> CursorArea() const override {
     const auto messages = m_monitor->Messages();
     const BusMessage* location =
-        LastCall(messages, FocusedPath(messages, kContext), [](const BusMessage& message) {
-          return message.member == "SetCursorLocation";
-        });
+        LastCall(messages, FocusedPath(messages, kContext),
+                 [](const BusMessage& message) { return message.member == "SetCursorLocation"; });
     return AreaIn(location);
   }
 

@@ -2,7 +2,8 @@
 // from its desktop entry as the shell starts applications, natively on Wayland and on Xwayland;
 // the desktop's Large Text and Dark Style changed while it runs, and seen in the shell's own
 // screenshot; keys typed through mutter's remote desktop API while Orca listens; the community
-// link opening the session's default browser; and the desktop's proxy settings followed.
+// link opening the session's default browser; the desktop's proxy settings followed; and IBus
+// pinyin on, as the shell runs it.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -24,6 +25,7 @@
 #include "desktop_driver.hpp"
 #include "program_messages.hpp"
 #include "gnome_session.hpp"
+#include "input_method_messages.hpp"
 #include "launched_program.hpp"
 #include "locale_environment.hpp"
 #include "password_speech.hpp"
@@ -549,6 +551,90 @@ TEST_F(GnomeSessionE2E, OrcaSpeaksEachReplyOfKeysTypedOnWaylandAndNeverThePasswo
   EXPECT_EQ(focused(), "拨打") << "the reply took the focus";
   ExpectThePasswordNeverSpoken(reader->Spoken(), typing, password[1]);
   std::printf("from the password on: %s\n", spoken_since(typing).c_str());
+}
+
+// Chinese pinyin on, as a Chinese user's GNOME has it: the shell starts IBus and hands it the
+// keys of every Wayland field that asks for an input method. Digits typed in full width reach
+// the service as digits; the password's keys never reach IBus, before a press of 拨打 or after.
+TEST_F(GnomeSessionE2E, WithIBusPinyinOnWaylandThePasswordNeverReachesIt) {
+  StartSession(X11Programs::kXwayland, 1.0, standin::Announcement::kWelcomeLine, "zh_CN.UTF-8");
+  session->Set("com.github.libpinyin.ibus-libpinyin.libpinyin", "init-full", "true");
+  session->Set("org.gnome.desktop.input-sources", "sources",
+               "[('xkb', 'us'), ('ibus', 'libpinyin')]");
+  // The shell writes its IBus's address where every client of the session finds it.
+  const std::string address_folder = session->home() + "/.config/ibus/bus";
+  std::string address;
+  ASSERT_TRUE(PollUntil(
+      [&] {
+        std::error_code missing;
+        for (const auto& file : std::filesystem::directory_iterator(address_folder, missing)) {
+          std::ifstream in(file.path());
+          for (std::string line; std::getline(in, line);) {
+            if (line.rfind("IBUS_ADDRESS=", 0) == 0) address = line.substr(13);
+          }
+        }
+        return !address.empty();
+      },
+      30s, 200ms))
+      << "the shell never started IBus: " << LogEnd();
+  // The user's pick in the top bar's input source menu.
+  const std::string pinyin =
+      "imports.ui.status.keyboard.getInputSourceManager().inputSources[1]";
+  ASSERT_TRUE(PollUntil([&] { return session->Eval(pinyin + " !== undefined") == "true"; }, 20s,
+                        200ms));
+  session->Eval(pinyin + ".activate(true)");
+  ASSERT_TRUE(PollUntil(
+      [&] {
+        return session->Eval("imports.ui.status.keyboard.getInputSourceManager().currentSource"
+                             ".id") == "\"libpinyin\"";
+      },
+      20s, 200ms));
+  BusMonitor ibus(address);
+
+  Launch(Start::kShellNativeWayland);
+  ReadyForKeys();
+  const auto field_holds = [&](const char* role, const char* name, const std::string& text) {
+    return PollUntil([&] { return at->TextOf(program->pid(), role, name) == text; }, 15s);
+  };
+  session->Type("1359");
+  ASSERT_TRUE(field_holds("text", "号码：", "１３５９"))
+      << "pinyin in full width did not type; 号码 holds "
+      << at->TextOf(program->pid(), "text", "号码：");
+  session->PressKey(kTab);
+  session->PressKey(kTab);
+  session->Type("13800");
+  session->PressKey(kTab);
+  session->Type("10086");
+  session->PressKey(kTab);
+  session->Type("ab24");
+  ASSERT_TRUE(field_holds("password text", "注册密码：", "****"));
+  session->PressKey(kTab);
+  session->PressKey(kSpace);
+  ASSERT_TRUE(service->WaitForRequest("/phone/", 20s));
+  // Back into the field after the press, where an engine that forgot its purpose composed.
+  session->PressKey(kTab, /*with_shift=*/true);
+  for (int i = 0; i < 4; ++i) session->PressKey(0xff08);  // BackSpace
+  session->Type("c7d4");
+  ASSERT_TRUE(field_holds("password text", "注册密码：", "****"));
+  session->PressKey(kTab);
+  session->PressKey(kSpace);
+  ASSERT_TRUE(service->WaitForRequest("/phone/", 20s, nullptr, 1));
+
+  std::vector<std::string> calls;
+  for (const auto& request : service->Requests()) {
+    if (request.target.rfind("/phone/", 0) == 0) calls.push_back(request.target);
+  }
+  EXPECT_EQ(calls, (std::vector<std::string>{
+                       "/phone/?op=call&userid=1359&password=ab24&master=13800&target=10086",
+                       "/phone/?op=call&userid=1359&password=c7d4&master=13800&target=10086"}));
+  ibus.Sync();
+  const auto keys =
+      KeysIn(ibus.Messages(), "org.freedesktop.IBus.InputContext", {"ProcessKeyEvent"});
+  ASSERT_GT(std::count(keys.begin(), keys.end(), '1'), 0) << "the shell never handed IBus a key";
+  for (const char key : std::string("abcd247ABCD")) {
+    EXPECT_EQ(std::count(keys.begin(), keys.end(), static_cast<unsigned>(key)), 0)
+        << "the shell handed IBus the password's key " << key;
+  }
 }
 
 // The shell's close of the Wayland window (xdg_toplevel.close), as its title bar's close
