@@ -593,19 +593,57 @@ TEST_F(GnomeSessionE2E, WithIBusPinyinOnWaylandThePasswordNeverReachesIt) {
 
   Launch(Start::kShellNativeWayland);
   ReadyForKeys();
-  const auto field_holds = [&](const char* role, const char* name, const std::string& text) {
-    return PollUntil([&] { return at->TextOf(program->pid(), role, name) == text; }, 15s);
+  const auto field_holds = [&](const char* role, const char* name,
+                                const std::string& text) -> ::testing::AssertionResult {
+    if (PollUntil([&] { return at->TextOf(program->pid(), role, name) == text; }, 15s)) {
+      return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << name << " holds '"
+                                         << at->TextOf(program->pid(), role, name)
+                                         << "'; the focus is on " << FocusedName();
   };
+  // A person types once the field has the focus, and the shell has learnt whether it takes an
+  // input method: a key pressed before that goes where the focus was (the compositor routes it
+  // by the text input that it knows of).
+  constexpr const char* kContext = "org.freedesktop.IBus.InputContext";
+  const auto focus_comes_to = [&](const std::string& name, bool with_input_method) {
+    return PollUntil(
+        [&] {
+          return FocusedName() == name &&
+                 FocusedPath(ibus.Messages(), kContext).empty() != with_input_method;
+        },
+        15s, 50ms);
+  };
+  // What the shell told IBus that the focused field holds: GTK's purpose, in IBus's numbers.
+  const auto purpose = [&] {
+    const auto messages = ibus.Messages();
+    const BusMessage* set =
+        LastCall(messages, FocusedPath(messages, kContext), [](const BusMessage& message) {
+          const auto names = message.ValuesOf("string");
+          return message.member == "Set" && names.size() >= 2 && names[1] == "ContentType";
+        });
+    return set == nullptr || set->ValuesOf("uint32").empty() ? std::string("none")
+                                                              : set->ValuesOf("uint32")[0];
+  };
+  constexpr const char* kDigits = "2";
+  constexpr const char* kPhone = "4";
+
+  ASSERT_TRUE(focus_comes_to("号码：", true));
+  EXPECT_EQ(purpose(), kDigits);
   session->Type("1359");
-  ASSERT_TRUE(field_holds("text", "号码：", "１３５９"))
-      << "pinyin in full width did not type; 号码 holds "
-      << at->TextOf(program->pid(), "text", "号码：");
+  ASSERT_TRUE(field_holds("text", "号码：", "１３５９")) << "pinyin in full width did not type";
   session->PressKey(kTab);
   session->PressKey(kTab);
+  ASSERT_TRUE(focus_comes_to("你的电话：", true));
+  EXPECT_EQ(purpose(), kPhone);
   session->Type("13800");
   session->PressKey(kTab);
+  ASSERT_TRUE(focus_comes_to("对方电话：", true));
+  EXPECT_EQ(purpose(), kPhone);
   session->Type("10086");
+  ASSERT_TRUE(field_holds("text", "对方电话：", "１００８６"));
   session->PressKey(kTab);
+  ASSERT_TRUE(focus_comes_to("注册密码：", false)) << "the password field took an input method";
   session->Type("ab24");
   ASSERT_TRUE(field_holds("password text", "注册密码：", "****"));
   session->PressKey(kTab);
@@ -613,6 +651,7 @@ TEST_F(GnomeSessionE2E, WithIBusPinyinOnWaylandThePasswordNeverReachesIt) {
   ASSERT_TRUE(service->WaitForRequest("/phone/", 20s));
   // Back into the field after the press, where an engine that forgot its purpose composed.
   session->PressKey(kTab, /*with_shift=*/true);
+  ASSERT_TRUE(focus_comes_to("注册密码：", false));
   for (int i = 0; i < 4; ++i) session->PressKey(0xff08);  // BackSpace
   session->Type("c7d4");
   ASSERT_TRUE(field_holds("password text", "注册密码：", "****"));
@@ -628,8 +667,7 @@ TEST_F(GnomeSessionE2E, WithIBusPinyinOnWaylandThePasswordNeverReachesIt) {
                        "/phone/?op=call&userid=1359&password=ab24&master=13800&target=10086",
                        "/phone/?op=call&userid=1359&password=c7d4&master=13800&target=10086"}));
   ibus.Sync();
-  const auto keys =
-      KeysIn(ibus.Messages(), "org.freedesktop.IBus.InputContext", {"ProcessKeyEvent"});
+  const auto keys = KeysIn(ibus.Messages(), kContext, {"ProcessKeyEvent"});
   ASSERT_GT(std::count(keys.begin(), keys.end(), '1'), 0) << "the shell never handed IBus a key";
   for (const char key : std::string("abcd247ABCD")) {
     EXPECT_EQ(std::count(keys.begin(), keys.end(), static_cast<unsigned>(key)), 0)
