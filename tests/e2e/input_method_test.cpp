@@ -147,26 +147,30 @@ TEST_P(InputMethodE2E, EachFieldTellsTheInputMethodWhatItHolds) {
       << "the password field is in touch with " << im->Name();
 }
 
-TEST_P(InputMethodE2E, TheCandidateListIsAtTheFieldAndChineseTextIsSentAsTyped) {
+TEST_P(InputMethodE2E, TheCandidateListIsAtTheField) {
   if (im->Name() == "IBus" && !IBusIsAtLeast(1, 5, 29)) {
     GTEST_SKIP() << "IBus " << IBusVersion() << " on X11 gives GTK 4's text cursor the height "
                  << "of the whole window, so its candidate list goes below the window, whatever "
                  << "the program tells it (fixed in 1.5.29)";
   }
   program->Click(kText3.x, kText3.y);
-  if (!im->WidthKeys().empty()) program->Key(im->WidthKeys());
   program->Type("ni");
   ASSERT_TRUE(PollUntil([&] { return im->CursorArea().has_value(); }, 15s));
   im->monitor().Sync();
   const auto area = *im->CursorArea();
-  // The field's box on the screen: 113 × 18 pixels from its top left corner.
+  // The field's box on the screen: 113 × 18 pixels around the point the test clicks.
   const auto [left, top] = program->OnScreen(kText3.x - 56, kText3.y - 9);
   EXPECT_GE(area.x, left);
   EXPECT_LE(area.x, left + 113);
   EXPECT_GE(area.y, top - 2);
   EXPECT_LE(area.y + area.height, top + 18 + 4) << "the candidate list would be below the field";
+}
 
-  // The first candidate, committed: Chinese text, which the phone field keeps and sends as is.
+TEST_P(InputMethodE2E, ChineseTextInANumberFieldIsSentAsTyped) {
+  program->Click(kText3.x, kText3.y);
+  if (!im->WidthKeys().empty()) program->Key(im->WidthKeys());
+  program->Type("ni");
+  // The first candidate, committed: the field keeps it and the call sends it as it is.
   program->Key("space");
   ASSERT_TRUE(PollUntil([&] { return FieldText(kOtherNumber).size() >= 3; }, 15s));
   const std::string typed = FieldText(kOtherNumber);

@@ -557,6 +557,7 @@ TEST_F(GnomeSessionE2E, OrcaSpeaksEachReplyOfKeysTypedOnWaylandAndNeverThePasswo
 // keys of every Wayland field that asks for an input method. Digits typed in full width reach
 // the service as digits; the password's keys never reach IBus, before a press of 拨打 or after.
 TEST_F(GnomeSessionE2E, WithIBusPinyinOnWaylandThePasswordNeverReachesIt) {
+  const auto started = std::chrono::system_clock::now();
   StartSession(X11Programs::kXwayland, 1.0, standin::Announcement::kWelcomeLine, "zh_CN.UTF-8");
   session->Set("com.github.libpinyin.ibus-libpinyin.libpinyin", "init-full", "true");
   session->Set("org.gnome.desktop.input-sources", "sources",
@@ -673,6 +674,9 @@ TEST_F(GnomeSessionE2E, WithIBusPinyinOnWaylandThePasswordNeverReachesIt) {
     EXPECT_EQ(std::count(keys.begin(), keys.end(), static_cast<unsigned>(key)), 0)
         << "the shell handed IBus the password's key " << key;
   }
+  EXPECT_EQ(FilesContaining({session->home()}, {"ab24", "c7d4"}, started),
+            std::vector<std::string>{})
+      << "the password is in the session's files";
 }
 
 // The shell's close of the Wayland window (xdg_toplevel.close), as its title bar's close
