@@ -5,15 +5,17 @@
 // link opening the session's default browser; the desktop's proxy settings followed; and IBus
 // pinyin on, as the shell runs it.
 
+#include "gnome_session.hpp"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <regex>
@@ -21,17 +23,16 @@
 #include <stdexcept>
 
 #include "accessibility_client.hpp"
-#include "support/query_decoder.hpp"
 #include "desktop_driver.hpp"
-#include "program_messages.hpp"
-#include "gnome_session.hpp"
 #include "input_method_messages.hpp"
 #include "launched_program.hpp"
 #include "locale_environment.hpp"
 #include "password_speech.hpp"
+#include "program_messages.hpp"
 #include "recording_proxy.hpp"
 #include "screen_reader.hpp"
 #include "standin_service.hpp"
+#include "support/query_decoder.hpp"
 #include "text_contrast.hpp"
 #include "text_size_expectations.hpp"
 
@@ -65,6 +66,7 @@ class GnomeSessionE2E : public ::testing::Test {
     reader.reset();
     program.reset();
     if (service) service->Stop();
+    ibus.reset();
   }
 
   // The session, the stand-in and the accessibility client, in that order: the session covers
@@ -75,7 +77,8 @@ class GnomeSessionE2E : public ::testing::Test {
                     FirstShell first_shell = FirstShell::kKept) {
     session.emplace(x11, std::vector<std::string>{VELTRANE_SOURCE_DIR, VELTRANE_BINARY_DIR},
                     LocaleEnvironment(locale), first_shell);
-    session->Set("org.gnome.desktop.interface", "text-scaling-factor", std::to_string(text_scaling));
+    session->Set("org.gnome.desktop.interface", "text-scaling-factor",
+                 std::to_string(text_scaling));
     // GTK 4.21 and later read the desktop's settings on Wayland from the settings portal alone,
     // as xdg-desktop-portal passes them on from dconf with GNOME's backend; the session's bus
     // starts it when GTK first asks.
@@ -83,8 +86,10 @@ class GnomeSessionE2E : public ::testing::Test {
         !std::filesystem::exists("/usr/libexec/xdg-desktop-portal-gnome")) {
       throw std::runtime_error("GNOME's settings portal is not installed (tools/setup.sh does it)");
     }
+    WatchTheSessionsIBus();
     at.emplace(session->bus().address(), session->display());
-    service = std::make_unique<standin::StandInService>(standin::Options{.announcement = announcement});
+    service =
+        std::make_unique<standin::StandInService>(standin::Options{.announcement = announcement});
     service->SetLog({});
     service->Start(VELTRANE_TEST_PORT);
   }
@@ -106,26 +111,28 @@ class GnomeSessionE2E : public ::testing::Test {
     Install(executable);
     // The shell ties a window to an entry that it knows, and learns of a new one once its
     // monitor of the folders has told it.
-    const std::string app = "imports.gi.Shell.AppSystem.get_default().lookup_app('" +
-                            std::string(kEntryName) + "')";
+    const std::string app =
+        "imports.gi.Shell.AppSystem.get_default().lookup_app('" + std::string(kEntryName) + "')";
     ASSERT_TRUE(PollUntil([&] { return session->Eval(app + " !== null") == "true"; }, 20s, 100ms))
         << "the shell never found the entry";
-    if (how == Start::kShellNativeWayland) {
+    wayland_window = how == Start::kShellNativeWayland;
+    if (wayland_window) {
       session->Eval(app + ".activate()");
     } else {
       auto environment = session->Environment();
       environment["GDK_BACKEND"] = "x11";
-      ASSERT_EQ(RunToEnd({"/usr/bin/gio", "launch",
-                          session->ApplicationsFolder() + "/" + kEntryName},
-                         EnvironmentWith(environment), RunPath("gio-launch.log"), 20s),
-                0)
+      ASSERT_EQ(
+          RunToEnd({"/usr/bin/gio", "launch", session->ApplicationsFolder() + "/" + kEntryName},
+                   EnvironmentWith(environment), RunPath("gio-launch.log"), 20s),
+          0)
           << ReadWholeFile(RunPath("gio-launch.log"));
     }
     program.emplace(executable, 30s);
     ASSERT_TRUE(at->WaitForApplication(program->pid(), 30s)) << "the program never registered";
     ASSERT_TRUE(service->WaitForRequest("/announce", 20s));
     // Keys go where the shell has put the focus: the new window, once it is shown.
-    const std::string focus_pid = "(global.display.focus_window ? global.display.focus_window.get_pid() : 0)";
+    const std::string focus_pid =
+        "(global.display.focus_window ? global.display.focus_window.get_pid() : 0)";
     ASSERT_TRUE(PollUntil(
         [&] { return session->Eval(focus_pid) == std::to_string(program->pid()); }, 20s, 50ms))
         << "the window never had the focus";
@@ -186,10 +193,10 @@ class GnomeSessionE2E : public ::testing::Test {
           // The first corner's blue is Text3's too: it is looked for where the strip ends.
           last = BoundsOf(*shot, kFixtureLast, 60, all);
           if (last.count == 0) return false;
-          first = BoundsOf(*shot, kFixtureFirst, 60,
-                           Box{last.right - layout.strip.width - 2,
-                               last.bottom - layout.strip.height - 2, layout.strip.width + 4,
-                               layout.strip.height + 4});
+          first = BoundsOf(
+              *shot, kFixtureFirst, 60,
+              Box{last.right - layout.strip.width - 2, last.bottom - layout.strip.height - 2,
+                  layout.strip.width + 4, layout.strip.height + 4});
           // The whole band, drawn at this size: both corners, as far apart as the strip is wide.
           return first.count > 0 && last.count > 0 &&
                  std::abs((last.right - first.left) - layout.strip.width) <= 2;
@@ -211,11 +218,65 @@ class GnomeSessionE2E : public ::testing::Test {
     ExpectCaptionInkInsideBoxes(shot, layout, 1, origin);
   }
 
+  // The IBus that the shell starts for the session, as it does wherever IBus is installed,
+  // watched on its bus from before the program starts; null where the session has none.
+  void WatchTheSessionsIBus() {
+    if (!std::filesystem::exists("/usr/bin/ibus-daemon")) return;
+    // The shell writes its IBus's address where every client of the session finds it.
+    const std::string folder = session->home() + "/.config/ibus/bus";
+    std::string address;
+    const bool found = PollUntil(
+        [&] {
+          std::error_code missing;
+          for (const auto& file : std::filesystem::directory_iterator(folder, missing)) {
+            std::ifstream in(file.path());
+            for (std::string line; std::getline(in, line);) {
+              if (line.rfind("IBUS_ADDRESS=", 0) == 0) address = line.substr(13);
+            }
+          }
+          return !address.empty();
+        },
+        30s, 100ms);
+    if (!found) throw std::runtime_error("the shell never started IBus: " + LogEnd());
+    ibus = std::make_unique<BusMonitor>(address);
+  }
+
+  // Whether the focused control has the focus of the shell's IBus as well: the three number
+  // fields take an input method, and nothing else does. Only for a Wayland window: an X11 one
+  // gets its keys from Xwayland, in order, and talks to IBus itself.
+  bool InputMethodFocusSettled(const std::string& name) {
+    if (!ibus || !wayland_window) return true;
+    const bool takes_one = name == "号码：" || name == "你的电话：" || name == "对方电话：";
+    return FocusedPath(ibus->Messages(), kIBusContext).empty() != takes_one;
+  }
+
+  // Waits as a person does, until the control has the focus and the shell knows whether it
+  // takes an input method: with IBus in the session, a key pressed before then goes by the
+  // field that had the focus, through IBus, and may land after the next one.
+  ::testing::AssertionResult FocusComesTo(const std::string& name) {
+    if (PollUntil([&] { return FocusedName() == name && InputMethodFocusSettled(name); }, 15s,
+                  50ms)) {
+      return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure()
+           << "the focus is on '" << FocusedName() << "', not on '" << name << "', or IBus "
+           << (InputMethodFocusSettled(name) ? "has" : "has not") << " followed";
+  }
+  // Tab, or Shift+Tab, to the control.
+  ::testing::AssertionResult TabTo(const std::string& name, bool back = false) {
+    session->PressKey(kTab, back);
+    return FocusComesTo(name);
+  }
+
+  static constexpr const char* kIBusContext = "org.freedesktop.IBus.InputContext";
+
   std::optional<GnomeSession> session;
   std::optional<AccessibilityClient> at;
   std::unique_ptr<standin::StandInService> service;
   std::optional<LaunchedProgram> program;
   std::unique_ptr<ScreenReader> reader;
+  std::unique_ptr<BusMonitor> ibus;
+  bool wayland_window = false;
 };
 
 struct TitleBarCase {
@@ -248,7 +309,8 @@ TEST_P(GnomeTitleBarE2E, TheWindowIsItsFormsWidthUnderEitherButtonLayout) {
   std::string frame;
   PollUntil(
       [&] {
-        frame = session->Eval("(w => w.get_frame_rect().width + ' ' + w.decorated)(" + window + ")");
+        frame =
+            session->Eval("(w => w.get_frame_rect().width + ' ' + w.decorated)(" + window + ")");
         return frame.rfind("\"" + std::to_string(layout.client.width) + " ", 0) == 0;
       },
       10s, 100ms);
@@ -256,7 +318,8 @@ TEST_P(GnomeTitleBarE2E, TheWindowIsItsFormsWidthUnderEitherButtonLayout) {
   // the form by it. Under mutter's, it is the form.
   std::optional<Box> own_window;
   for (const AccessibleNode& node : at->Tree(program->pid())) {
-    if (node.role == "frame" && node.name == "Veltrane免费网络电话 - 无限回拨") own_window = node.extents;
+    if (node.role == "frame" && node.name == "Veltrane免费网络电话 - 无限回拨")
+      own_window = node.extents;
   }
   ASSERT_TRUE(own_window) << "no window through AT-SPI";
   const bool own_title_bar = own_window->height > layout.client.height;
@@ -289,8 +352,8 @@ struct LargeTextCase {
   const char* name;
   X11Programs session_x11;
   Start start;
-  double factor;      // at the start
-  double changed_to;  // while it runs
+  double factor;                   // at the start
+  double changed_to;               // while it runs
   const char* locale = "C.UTF-8";  // the login's
 };
 
@@ -335,12 +398,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Start::kShellNativeWayland, 1.25, 1.5, "zh_CN.UTF-8"},
         LargeTextCase{"WaylandOnly150To100", X11Programs::kNone, Start::kShellNativeWayland, 1.5,
                       1.0},
-        LargeTextCase{"Xwayland125To150", X11Programs::kXwayland, Start::kGioOnXwayland, 1.25,
-                      1.5},
-        LargeTextCase{"Xwayland125To150_zhCN", X11Programs::kXwayland, Start::kGioOnXwayland,
-                      1.25, 1.5, "zh_CN.UTF-8"},
-        LargeTextCase{"Xwayland150To100", X11Programs::kXwayland, Start::kGioOnXwayland, 1.5,
-                      1.0}),
+        LargeTextCase{"Xwayland125To150", X11Programs::kXwayland, Start::kGioOnXwayland, 1.25, 1.5},
+        LargeTextCase{"Xwayland125To150_zhCN", X11Programs::kXwayland, Start::kGioOnXwayland, 1.25,
+                      1.5, "zh_CN.UTF-8"},
+        LargeTextCase{"Xwayland150To100", X11Programs::kXwayland, Start::kGioOnXwayland, 1.5, 1.0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Every caption reads against what lies behind it, the window dark or light: the captions in
@@ -383,8 +444,8 @@ TEST_P(GnomeDarkStyleE2E, EveryCaptionStaysReadableInDarkStyleAndBack) {
       ExpectEveryCaptionReadable(shot, normal, origin, "in Dark Style");
     }
     ExpectStripBand(shot, normal, 1, origin);
-    std::printf("in Dark Style the window's background is (%d, %d, %d)\n", behind.red,
-                behind.green, behind.blue);
+    std::printf("in Dark Style the window's background is (%d, %d, %d)\n", behind.red, behind.green,
+                behind.blue);
   }
   // The text size changes after the style, through the same settings: once the window has the
   // new size, it has had the style too.
@@ -400,8 +461,7 @@ TEST_P(GnomeDarkStyleE2E, EveryCaptionStaysReadableInDarkStyleAndBack) {
 INSTANTIATE_TEST_SUITE_P(GnomeShell, GnomeDarkStyleE2E,
                          ::testing::Values(Start::kShellNativeWayland, Start::kGioOnXwayland),
                          [](const auto& info) {
-                           return info.param == Start::kShellNativeWayland ? "Wayland"
-                                                                           : "Xwayland";
+                           return info.param == Start::kShellNativeWayland ? "Wayland" : "Xwayland";
                          });
 
 struct HighContrastCase {
@@ -423,13 +483,14 @@ class GnomeHighContrastE2E : public GnomeSessionE2E,
   // blinks in a field.
   void TypeDigitsInEveryField() {
     ReadyForKeys();
+    ASSERT_TRUE(FocusComesTo("号码："));
     session->Type("13591234567");
-    session->PressKey(kTab);
-    session->PressKey(kTab);
+    ASSERT_TRUE(TabTo("刷新"));
+    ASSERT_TRUE(TabTo("你的电话："));
     session->Type("13900000001");
-    session->PressKey(kTab);
+    ASSERT_TRUE(TabTo("对方电话："));
     session->Type("13800000002");
-    session->PressKey(kTab);
+    ASSERT_TRUE(TabTo("注册密码："));
     session->Type("123456");
     session->PressKey(kTab);
     ASSERT_TRUE(PollUntil([&] { return FocusedName() == "拨打"; }, 20s, 50ms))
@@ -450,7 +511,6 @@ class GnomeHighContrastE2E : public GnomeSessionE2E,
         20s, 250ms);
     return last;
   }
-
 };
 
 // High Contrast on before the start, then off and on again while the program runs: every text
@@ -479,13 +539,13 @@ TEST_P(GnomeHighContrastE2E, EveryTextReadsAtSevenToOneAndTheDesignComesBackWith
   SetHighContrast(false);
   // In Dark Style the window stays dark where GTK follows it (4.20 and later), and every text
   // keeps 4.5:1 there; elsewhere the design's colours come back.
-  EXPECT_TRUE(ComesTo("high-contrast-off", [&](const Screenshot& shot,
-                                               const TextSizeLayout& layout, Box origin) {
-    if (Luminance(shot.At(origin.x + 4, origin.y + 4)) < 0.18) {
-      return EveryTextReads(shot, layout, 1, origin, 4.5);
-    }
-    return design(shot, layout, origin);
-  }));
+  EXPECT_TRUE(ComesTo("high-contrast-off",
+                      [&](const Screenshot& shot, const TextSizeLayout& layout, Box origin) {
+                        if (Luminance(shot.At(origin.x + 4, origin.y + 4)) < 0.18) {
+                          return EveryTextReads(shot, layout, 1, origin, 4.5);
+                        }
+                        return design(shot, layout, origin);
+                      }));
   SetHighContrast(true);
   EXPECT_TRUE(ComesTo("high-contrast-again", reads_at_7));
 }
@@ -512,8 +572,8 @@ TEST_F(GnomeSessionE2E, AShellStartedAgainGivesTheSessionItsNewXwayland) {
 // the focus left on its button, and the password never.
 TEST_F(GnomeSessionE2E, OrcaSpeaksEachReplyOfKeysTypedOnWaylandAndNeverThePassword) {
   StartSession(X11Programs::kXwayland, 1.0, standin::Announcement::kWelcomeLine);
-  reader = std::make_unique<ScreenReader>(session->display(), session->bus(),
-                                          VELTRANE_ORCA_LAUNCHER);
+  reader =
+      std::make_unique<ScreenReader>(session->display(), session->bus(), VELTRANE_ORCA_LAUNCHER);
   Launch(Start::kShellNativeWayland);
   const auto key_and_hear = [&](unsigned keysym, const std::string& text) {
     const std::size_t from = reader->Spoken().size();
@@ -530,19 +590,20 @@ TEST_F(GnomeSessionE2E, OrcaSpeaksEachReplyOfKeysTypedOnWaylandAndNeverThePasswo
   const auto focused = [&] { return FocusedName(); };
 
   TabToTheFirstButton();
-  ASSERT_NE(reader->WaitToSpeak("刷新", 20s), -1) << spoken_since(0) << "; the focus is on "
-                                                  << focused();
+  ASSERT_NE(reader->WaitToSpeak("刷新", 20s), -1)
+      << spoken_since(0) << "; the focus is on " << focused();
   const std::string registered = key_and_hear(kSpace, "注册成功");
   std::smatch password;
   ASSERT_TRUE(std::regex_search(registered, password, std::regex("密码：([0-9]+)")))
       << spoken_since(0);
   EXPECT_EQ(focused(), "刷新") << "the reply took the focus";
 
-  session->PressKey(kTab);
+  ASSERT_TRUE(TabTo("你的电话："));
   session->Type("13900000001");
-  session->PressKey(kTab);
+  ASSERT_TRUE(TabTo("对方电话："));
   session->Type("13800000002");
   ASSERT_NE(key_and_hear(kTab, "注册密码"), "") << spoken_since(0);
+  ASSERT_TRUE(FocusComesTo("注册密码："));
   const std::size_t typing = reader->Spoken().size();
   session->Type(password[1]);
   ASSERT_NE(key_and_hear(kTab, "拨打"), "") << spoken_since(typing);
@@ -562,101 +623,66 @@ TEST_F(GnomeSessionE2E, WithIBusPinyinOnWaylandThePasswordNeverReachesIt) {
   session->Set("com.github.libpinyin.ibus-libpinyin.libpinyin", "init-full", "true");
   session->Set("org.gnome.desktop.input-sources", "sources",
                "[('xkb', 'us'), ('ibus', 'libpinyin')]");
-  // The shell writes its IBus's address where every client of the session finds it.
-  const std::string address_folder = session->home() + "/.config/ibus/bus";
-  std::string address;
-  ASSERT_TRUE(PollUntil(
-      [&] {
-        std::error_code missing;
-        for (const auto& file : std::filesystem::directory_iterator(address_folder, missing)) {
-          std::ifstream in(file.path());
-          for (std::string line; std::getline(in, line);) {
-            if (line.rfind("IBUS_ADDRESS=", 0) == 0) address = line.substr(13);
-          }
-        }
-        return !address.empty();
-      },
-      30s, 200ms))
-      << "the shell never started IBus: " << LogEnd();
+  ASSERT_TRUE(ibus) << "no IBus in the session";
   // The user's pick in the top bar's input source menu.
-  const std::string pinyin =
-      "imports.ui.status.keyboard.getInputSourceManager().inputSources[1]";
-  ASSERT_TRUE(PollUntil([&] { return session->Eval(pinyin + " !== undefined") == "true"; }, 20s,
-                        200ms));
-  session->Eval(pinyin + ".activate(true)");
+  const std::string sources = "Main.panel.statusArea.keyboard._inputSourceManager";
+  ASSERT_TRUE(
+      PollUntil([&] { return session->Eval(sources + ".inputSources[1] !== undefined") == "true"; },
+                20s, 200ms));
+  session->Eval(sources + ".inputSources[1].activate(true)");
   ASSERT_TRUE(PollUntil(
-      [&] {
-        return session->Eval("imports.ui.status.keyboard.getInputSourceManager().currentSource"
-                             ".id") == "\"libpinyin\"";
-      },
-      20s, 200ms));
-  BusMonitor ibus(address);
+      [&] { return session->Eval(sources + ".currentSource.id") == "\"libpinyin\""; }, 20s, 200ms));
 
   Launch(Start::kShellNativeWayland);
   ReadyForKeys();
   const auto field_holds = [&](const char* role, const char* name,
-                                const std::string& text) -> ::testing::AssertionResult {
+                               const std::string& text) -> ::testing::AssertionResult {
     if (PollUntil([&] { return at->TextOf(program->pid(), role, name) == text; }, 15s)) {
       return ::testing::AssertionSuccess();
     }
-    return ::testing::AssertionFailure() << name << " holds '"
-                                         << at->TextOf(program->pid(), role, name)
-                                         << "'; the focus is on " << FocusedName();
-  };
-  // A person types once the field has the focus, and the shell has learnt whether it takes an
-  // input method: a key pressed before that goes where the focus was (the compositor routes it
-  // by the text input that it knows of).
-  constexpr const char* kContext = "org.freedesktop.IBus.InputContext";
-  const auto focus_comes_to = [&](const std::string& name, bool with_input_method) {
-    return PollUntil(
-        [&] {
-          return FocusedName() == name &&
-                 FocusedPath(ibus.Messages(), kContext).empty() != with_input_method;
-        },
-        15s, 50ms);
+    return ::testing::AssertionFailure()
+           << name << " holds '" << at->TextOf(program->pid(), role, name) << "'; the focus is on "
+           << FocusedName();
   };
   // What the shell told IBus that the focused field holds: GTK's purpose, in IBus's numbers.
+  // (Wayland's text input has no hint for no spell-checking or no emoji.)
   const auto purpose = [&] {
-    const auto messages = ibus.Messages();
+    const auto messages = ibus->Messages();
     const BusMessage* set =
-        LastCall(messages, FocusedPath(messages, kContext), [](const BusMessage& message) {
+        LastCall(messages, FocusedPath(messages, kIBusContext), [](const BusMessage& message) {
           const auto names = message.ValuesOf("string");
           return message.member == "Set" && names.size() >= 2 && names[1] == "ContentType";
         });
     return set == nullptr || set->ValuesOf("uint32").empty() ? std::string("none")
-                                                              : set->ValuesOf("uint32")[0];
+                                                             : set->ValuesOf("uint32")[0];
   };
   constexpr const char* kDigits = "2";
   constexpr const char* kPhone = "4";
 
-  ASSERT_TRUE(focus_comes_to("号码：", true));
+  ASSERT_TRUE(FocusComesTo("号码："));
   EXPECT_EQ(purpose(), kDigits);
   session->Type("1359");
   ASSERT_TRUE(field_holds("text", "号码：", "１３５９")) << "pinyin in full width did not type";
-  session->PressKey(kTab);
-  session->PressKey(kTab);
-  ASSERT_TRUE(focus_comes_to("你的电话：", true));
+  ASSERT_TRUE(TabTo("刷新"));
+  ASSERT_TRUE(TabTo("你的电话："));
   EXPECT_EQ(purpose(), kPhone);
   session->Type("13800");
-  session->PressKey(kTab);
-  ASSERT_TRUE(focus_comes_to("对方电话：", true));
+  ASSERT_TRUE(TabTo("对方电话："));
   EXPECT_EQ(purpose(), kPhone);
   session->Type("10086");
   ASSERT_TRUE(field_holds("text", "对方电话：", "１００８６"));
-  session->PressKey(kTab);
-  ASSERT_TRUE(focus_comes_to("注册密码：", false)) << "the password field took an input method";
+  ASSERT_TRUE(TabTo("注册密码：")) << "the password field took an input method";
   session->Type("ab24");
   ASSERT_TRUE(field_holds("password text", "注册密码：", "****"));
-  session->PressKey(kTab);
+  ASSERT_TRUE(TabTo("拨打"));
   session->PressKey(kSpace);
   ASSERT_TRUE(service->WaitForRequest("/phone/", 20s));
   // Back into the field after the press, where an engine that forgot its purpose composed.
-  session->PressKey(kTab, /*with_shift=*/true);
-  ASSERT_TRUE(focus_comes_to("注册密码：", false));
+  ASSERT_TRUE(TabTo("注册密码：", /*back=*/true));
   for (int i = 0; i < 4; ++i) session->PressKey(0xff08);  // BackSpace
   session->Type("c7d4");
   ASSERT_TRUE(field_holds("password text", "注册密码：", "****"));
-  session->PressKey(kTab);
+  ASSERT_TRUE(TabTo("拨打"));
   session->PressKey(kSpace);
   ASSERT_TRUE(service->WaitForRequest("/phone/", 20s, nullptr, 1));
 
@@ -667,8 +693,8 @@ TEST_F(GnomeSessionE2E, WithIBusPinyinOnWaylandThePasswordNeverReachesIt) {
   EXPECT_EQ(calls, (std::vector<std::string>{
                        "/phone/?op=call&userid=1359&password=ab24&master=13800&target=10086",
                        "/phone/?op=call&userid=1359&password=c7d4&master=13800&target=10086"}));
-  ibus.Sync();
-  const auto keys = KeysIn(ibus.Messages(), kContext, {"ProcessKeyEvent"});
+  ibus->Sync();
+  const auto keys = KeysIn(ibus->Messages(), kIBusContext, {"ProcessKeyEvent"});
   ASSERT_GT(std::count(keys.begin(), keys.end(), '1'), 0) << "the shell never handed IBus a key";
   for (const char key : std::string("abcd247ABCD")) {
     EXPECT_EQ(std::count(keys.begin(), keys.end(), static_cast<unsigned>(key)), 0)
@@ -752,13 +778,13 @@ TEST_F(GnomeSessionE2E, TheDesktopsProxySettingsCarryTheCallWhole) {
       [&] { return !(account = at->TextOf(program->pid(), "text", "号码：")).empty(); }, 10s));
   const std::string password = service->PasswordOf(account);
   ASSERT_FALSE(password.empty()) << "no account " << account;
-  session->PressKey(kTab);
+  ASSERT_TRUE(TabTo("你的电话："));
   session->Type("13900000001");
-  session->PressKey(kTab);
+  ASSERT_TRUE(TabTo("对方电话："));
   session->Type("13800000002");
-  session->PressKey(kTab);
+  ASSERT_TRUE(TabTo("注册密码："));
   session->Type(password);
-  session->PressKey(kTab);
+  ASSERT_TRUE(TabTo("拨打"));
   session->PressKey(kSpace);
   standin::RecordedRequest call;
   ASSERT_TRUE(service->WaitForRequest("/phone/?op=call", 20s, &call)) << "the call never came";
