@@ -19,8 +19,10 @@ inline std::string ProgramMessagesIn(const std::string& output) {
   static const std::regex kMessage(
       R"(^\(net\.veltrane\.Phone:[0-9]+\): [A-Za-z0-9_.-]+-(WARNING|CRITICAL|ERROR) \*\*)"
       R"(|ERROR: AddressSanitizer|runtime error: |SUMMARY: UndefinedBehaviorSanitizer)");
-  // GTK's own, and only this: GTK 4.24 on X11 with no window manager says it when AT-SPI opens
-  // a text field's context menu or its emoji chooser, popovers that GTK makes itself.
+  // GTK's own, and only this: GTK 4.24 on X11 says it as a popover opens, here when AT-SPI opens
+  // a text field's context menu or its emoji chooser, popovers that GTK makes itself. A bare
+  // GTK program whose one GtkEntry opens its context menu says it too, with a window manager or
+  // without, with GL or without.
   static const std::regex kGtks(R"(gdk_frame_timings_submitted\(\) called on submitted frame)");
   std::istringstream lines(output);
   std::string found;
