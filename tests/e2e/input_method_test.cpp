@@ -52,6 +52,10 @@ class InputMethodE2E : public ProgramE2E, public ::testing::WithParamInterface<I
     environment.merge(im->ProgramEnvironment());
     StartWith(Announcement::kWelcomeLine, VELTRANE_UNDER_TEST, environment);
     ASSERT_TRUE(at.WaitForApplication(program->pid(), 20s)) << "the program never registered";
+    // The fields' contexts are made as the window is realized, and a key that comes before
+    // them goes past the input method; a person's first key comes later.
+    ASSERT_TRUE(PollUntil([&] { return im->SomeContextDeclares("digits"); }, 20s))
+        << "the program's fields never reached " << im->Name();
   }
   void TearDown() override {
     ProgramE2E::TearDown();

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <memory>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -33,6 +33,8 @@ class ChineseInputMethod {
   // What the field that has its focus declared: "digits", "phone", "password", "pin",
   // "no-spellcheck", "no-emoji", "private"; nothing while no field of a client has its focus.
   virtual std::set<std::string> DeclaredByFocused() const = 0;
+  // Whether some context of a client has declared that: the client's fields are in touch.
+  virtual bool SomeContextDeclares(const std::string& word) const = 0;
   // The text cursor's area on the screen, as the client with its focus said last.
   virtual std::optional<Area> CursorArea() const = 0;
   // The folders where it keeps what it learns, its settings and its logs.
@@ -54,8 +56,7 @@ class ChineseInputMethod {
 // engine, on the session bus. Each returns once the engine is on; throws if it cannot start.
 std::unique_ptr<ChineseInputMethod> StartIBus(const std::string& display, const SessionBus& bus,
                                               ChineseInputMethod::Width width);
-std::unique_ptr<ChineseInputMethod> StartFcitx5(const std::string& display,
-                                                const SessionBus& bus,
+std::unique_ptr<ChineseInputMethod> StartFcitx5(const std::string& display, const SessionBus& bus,
                                                 ChineseInputMethod::Width width);
 
 // The version of IBus installed, as "1.5.27", and whether it is that one or a later one.

@@ -33,6 +33,13 @@ std::set<std::string> Declared(unsigned long long capability) {
   return declared;
 }
 
+bool IsCapability(const BusMessage& message) { return message.member == "SetCapability"; }
+
+std::set<std::string> DeclaredIn(const BusMessage& capability) {
+  const auto values = capability.ValuesOf("uint64");
+  return values.empty() ? std::set<std::string>{} : Declared(std::stoull(values[0]));
+}
+
 void Write(const std::string& path, const std::string& text) {
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
   std::ofstream file(path);
@@ -86,12 +93,17 @@ class Fcitx5 : public ChineseInputMethod {
     const auto messages = m_monitor->Messages();
     const std::string focused = FocusedPath(messages, kContext);
     if (focused.empty()) return {};
-    const BusMessage* set = LastCall(messages, focused, [](const BusMessage& message) {
-      return message.member == "SetCapability";
-    });
-    if (set == nullptr) return {};
-    const auto values = set->ValuesOf("uint64");
-    return values.empty() ? std::set<std::string>{} : Declared(std::stoull(values[0]));
+    const BusMessage* set = LastCall(messages, focused, IsCapability);
+    return set == nullptr ? std::set<std::string>{} : DeclaredIn(*set);
+  }
+  bool SomeContextDeclares(const std::string& word) const override {
+    for (const auto& message : m_monitor->Messages()) {
+      if (message.kind == "method call" && IsCapability(message) &&
+          DeclaredIn(message).count(word) > 0) {
+        return true;
+      }
+    }
+    return false;
   }
   std::optional<Area> CursorArea() const override {
     const auto messages = m_monitor->Messages();

@@ -29,6 +29,17 @@ std::set<std::string> Declared(unsigned purpose, unsigned hints) {
   return declared;
 }
 
+bool IsContentType(const BusMessage& message) {
+  const auto names = message.ValuesOf("string");
+  return message.member == "Set" && names.size() >= 2 && names[1] == "ContentType";
+}
+
+std::set<std::string> DeclaredIn(const BusMessage& content_type) {
+  const auto values = content_type.ValuesOf("uint32");
+  if (values.size() < 2) return {};
+  return Declared(std::stoul(values[0]), std::stoul(values[1]));
+}
+
 class IBus : public ChineseInputMethod {
  public:
   IBus(const std::string& display, const SessionBus& bus, Width width)
@@ -79,14 +90,17 @@ class IBus : public ChineseInputMethod {
     const auto messages = m_monitor->Messages();
     const std::string focused = FocusedPath(messages, kContext);
     if (focused.empty()) return {};
-    const BusMessage* set = LastCall(messages, focused, [](const BusMessage& message) {
-      const auto names = message.ValuesOf("string");
-      return message.member == "Set" && names.size() >= 2 && names[1] == "ContentType";
-    });
-    if (set == nullptr) return {"free-form"};
-    const auto values = set->ValuesOf("uint32");
-    if (values.size() < 2) return {};
-    return Declared(std::stoul(values[0]), std::stoul(values[1]));
+    const BusMessage* set = LastCall(messages, focused, IsContentType);
+    return set == nullptr ? std::set<std::string>{"free-form"} : DeclaredIn(*set);
+  }
+  bool SomeContextDeclares(const std::string& word) const override {
+    for (const auto& message : m_monitor->Messages()) {
+      if (message.kind == "method call" && IsContentType(message) &&
+          DeclaredIn(message).count(word) > 0) {
+        return true;
+      }
+    }
+    return false;
   }
   std::optional<Area> CursorArea() const override {
     const auto messages = m_monitor->Messages();
