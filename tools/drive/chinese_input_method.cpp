@@ -29,6 +29,16 @@ std::map<std::string, std::string> ChineseInputMethod::OwnEnvironment(const std:
   return environment;
 }
 
+bool ChineseInputMethod::SomeContextDeclares(const std::string& word) const {
+  for (const auto& message : m_monitor->Messages()) {
+    if (message.kind == "method call" && IsDeclaration(message) &&
+        DeclaredIn(message).count(word) > 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
 std::string FocusedPath(const std::vector<BusMessage>& messages, const std::string& interface) {
   std::string focused;
   for (const auto& message : messages) {

@@ -34,7 +34,7 @@ class ChineseInputMethod {
   // "no-spellcheck", "no-emoji", "private"; nothing while no field of a client has its focus.
   virtual std::set<std::string> DeclaredByFocused() const = 0;
   // Whether some context of a client has declared that: the client's fields are in touch.
-  virtual bool SomeContextDeclares(const std::string& word) const = 0;
+  bool SomeContextDeclares(const std::string& word) const;
   // The text cursor's area on the screen, as the client with its focus said last.
   virtual std::optional<Area> CursorArea() const = 0;
   // The folders where it keeps what it learns, its settings and its logs.
@@ -47,6 +47,9 @@ class ChineseInputMethod {
   std::map<std::string, std::string> OwnEnvironment(const std::string& display,
                                                     const SessionBus& bus) const;
   std::string ConfigFolder() const { return m_folders[0]; }
+  // Whether the message is a client's declaration of what its field holds, and what it says.
+  virtual bool IsDeclaration(const BusMessage& message) const = 0;
+  virtual std::set<std::string> DeclaredIn(const BusMessage& declaration) const = 0;
 
   std::vector<std::string> m_folders;  // config, cache, data, home
   std::unique_ptr<BusMonitor> m_monitor;

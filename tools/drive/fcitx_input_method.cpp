@@ -35,7 +35,7 @@ std::set<std::string> Declared(unsigned long long capability) {
 
 bool IsCapability(const BusMessage& message) { return message.member == "SetCapability"; }
 
-std::set<std::string> DeclaredIn(const BusMessage& capability) {
+std::set<std::string> CapabilityWords(const BusMessage& capability) {
   const auto values = capability.ValuesOf("uint64");
   return values.empty() ? std::set<std::string>{} : Declared(std::stoull(values[0]));
 }
@@ -96,14 +96,9 @@ class Fcitx5 : public ChineseInputMethod {
     const BusMessage* set = LastCall(messages, focused, IsCapability);
     return set == nullptr ? std::set<std::string>{} : DeclaredIn(*set);
   }
-  bool SomeContextDeclares(const std::string& word) const override {
-    for (const auto& message : m_monitor->Messages()) {
-      if (message.kind == "method call" && IsCapability(message) &&
-          DeclaredIn(message).count(word) > 0) {
-        return true;
-      }
-    }
-    return false;
+  bool IsDeclaration(const BusMessage& message) const override { return IsCapability(message); }
+  std::set<std::string> DeclaredIn(const BusMessage& message) const override {
+    return CapabilityWords(message);
   }
   std::optional<Area> CursorArea() const override {
     const auto messages = m_monitor->Messages();

@@ -34,7 +34,7 @@ bool IsContentType(const BusMessage& message) {
   return message.member == "Set" && names.size() >= 2 && names[1] == "ContentType";
 }
 
-std::set<std::string> DeclaredIn(const BusMessage& content_type) {
+std::set<std::string> ContentTypeWords(const BusMessage& content_type) {
   const auto values = content_type.ValuesOf("uint32");
   if (values.size() < 2) return {};
   return Declared(std::stoul(values[0]), std::stoul(values[1]));
@@ -93,14 +93,9 @@ class IBus : public ChineseInputMethod {
     const BusMessage* set = LastCall(messages, focused, IsContentType);
     return set == nullptr ? std::set<std::string>{"free-form"} : DeclaredIn(*set);
   }
-  bool SomeContextDeclares(const std::string& word) const override {
-    for (const auto& message : m_monitor->Messages()) {
-      if (message.kind == "method call" && IsContentType(message) &&
-          DeclaredIn(message).count(word) > 0) {
-        return true;
-      }
-    }
-    return false;
+  bool IsDeclaration(const BusMessage& message) const override { return IsContentType(message); }
+  std::set<std::string> DeclaredIn(const BusMessage& message) const override {
+    return ContentTypeWords(message);
   }
   std::optional<Area> CursorArea() const override {
     const auto messages = m_monitor->Messages();
