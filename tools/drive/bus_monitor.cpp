@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <stdexcept>
@@ -56,15 +57,21 @@ BusMonitor::BusMonitor(std::string address)
       m_log_path(RunPath("bus-monitor-" + std::to_string(std::rand()))) {
   m_pid = Spawn({"/usr/bin/dbus-monitor", "--address", m_address}, EnvironmentWith({}), m_log_path);
   // Its own match rules are in place once it sees a call of ours.
-  if (!PollUntil(
-          [&] {
-            Probe();
-            const auto messages = Messages();
-            return std::any_of(messages.begin(), messages.end(), IsProbe);
-          },
-          20s, 200ms)) {
-    throw std::runtime_error("dbus-monitor never saw the bus " + m_address + ": " +
-                             ReadWholeFile(m_log_path));
+  bool seen = false;
+  PollUntil(
+      [&] {
+        Probe();
+        const auto messages = Messages();
+        seen = std::any_of(messages.begin(), messages.end(), IsProbe);
+        // A monitor that could not connect has ended: no use waiting on it.
+        return seen || ProcessGone(m_pid);
+      },
+      20s, 200ms);
+  if (!seen) {
+    const std::string log = ReadWholeFile(m_log_path);
+    StopProcess(m_pid);
+    std::remove(m_log_path.c_str());
+    throw std::runtime_error("dbus-monitor never saw the bus " + m_address + ": " + log);
   }
 }
 

@@ -222,11 +222,14 @@ class GnomeSessionE2E : public ::testing::Test {
   // watched on its bus from before the program starts; null where the session has none.
   void WatchTheSessionsIBus() {
     if (!std::filesystem::exists("/usr/bin/ibus-daemon")) return;
-    // The shell writes its IBus's address where every client of the session finds it.
+    // The shell writes its IBus's address where every client of the session finds it. It may
+    // start IBus again as the session comes up (GNOME Shell 50 does), so the address that is
+    // kept is the one whose bus answers.
     const std::string folder = session->home() + "/.config/ibus/bus";
-    std::string address;
-    const bool found = PollUntil(
+    std::string failure = "no address was written";
+    const bool watched = PollUntil(
         [&] {
+          std::string address;
           std::error_code missing;
           for (const auto& file : std::filesystem::directory_iterator(folder, missing)) {
             std::ifstream in(file.path());
@@ -234,11 +237,17 @@ class GnomeSessionE2E : public ::testing::Test {
               if (line.rfind("IBUS_ADDRESS=", 0) == 0) address = line.substr(13);
             }
           }
-          return !address.empty();
+          if (address.empty()) return false;
+          try {
+            ibus = std::make_unique<BusMonitor>(address);
+            return true;
+          } catch (const std::runtime_error& error) {
+            failure = error.what();
+            return false;
+          }
         },
-        30s, 100ms);
-    if (!found) throw std::runtime_error("the shell never started IBus: " + LogEnd());
-    ibus = std::make_unique<BusMonitor>(address);
+        60s, 200ms);
+    if (!watched) throw std::runtime_error("the session's IBus never answered: " + failure);
   }
 
   // Whether the focused control has the focus of the shell's IBus as well: the three number
