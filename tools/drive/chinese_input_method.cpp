@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <utility>
 
 #include "input_method_messages.hpp"
 #include "processes.hpp"
@@ -9,7 +10,7 @@
 
 namespace veltrane::e2e {
 
-ChineseInputMethod::ChineseInputMethod() {
+ChineseInputMethod::ChineseInputMethod(Protocol protocol) : m_protocol(std::move(protocol)) {
   const std::string root = RunPath("input-method-" + std::to_string(std::rand()));
   for (const char* folder : {"config", "cache", "data", "home"}) {
     m_folders.push_back(root + "/" + folder);
@@ -29,14 +30,35 @@ std::map<std::string, std::string> ChineseInputMethod::OwnEnvironment(const std:
   return environment;
 }
 
+std::vector<unsigned> ChineseInputMethod::KeysReceived() const {
+  return KeysIn(m_monitor->Messages(), m_protocol.context_interface, m_protocol.key_members);
+}
+
+std::set<std::string> ChineseInputMethod::DeclaredByFocused() const {
+  const auto messages = m_monitor->Messages();
+  const std::string focused = FocusedPath(messages, m_protocol.context_interface);
+  if (focused.empty()) return {};
+  const BusMessage* declaration = LastCall(messages, focused, m_protocol.is_declaration);
+  return declaration == nullptr ? std::set<std::string>{"free-form"}
+                                : m_protocol.declared_in(*declaration);
+}
+
 bool ChineseInputMethod::SomeContextDeclares(const std::string& word) const {
   for (const auto& message : m_monitor->Messages()) {
-    if (message.kind == "method call" && IsDeclaration(message) &&
-        DeclaredIn(message).count(word) > 0) {
+    if (message.kind == "method call" && m_protocol.is_declaration(message) &&
+        m_protocol.declared_in(message).count(word) > 0) {
       return true;
     }
   }
   return false;
+}
+
+std::optional<ChineseInputMethod::Area> ChineseInputMethod::CursorArea() const {
+  const auto messages = m_monitor->Messages();
+  return AreaIn(LastCall(messages, FocusedPath(messages, m_protocol.context_interface),
+                         [&](const BusMessage& message) {
+                           return m_protocol.cursor_members.count(message.member) > 0;
+                         }));
 }
 
 std::string FocusedPath(const std::vector<BusMessage>& messages, const std::string& interface) {
@@ -55,6 +77,11 @@ std::string FocusedPath(const std::vector<BusMessage>& messages, const std::stri
     }
   }
   return focused;
+}
+
+bool IsIBusContentType(const BusMessage& message) {
+  const auto names = message.ValuesOf("string");
+  return message.member == "Set" && names.size() >= 2 && names[1] == "ContentType";
 }
 
 const BusMessage* LastCall(const std::vector<BusMessage>& messages, const std::string& path,

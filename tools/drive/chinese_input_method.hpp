@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -29,28 +30,37 @@ class ChineseInputMethod {
   // Keys to press once in a field before typing, for the width asked for; "" if it starts so.
   virtual std::string WidthKeys() const = 0;
   // The key symbols that clients handed it, in order, presses and releases.
-  virtual std::vector<unsigned> KeysReceived() const = 0;
+  std::vector<unsigned> KeysReceived() const;
   // What the field that has its focus declared: "digits", "phone", "password", "pin",
-  // "no-spellcheck", "no-emoji", "private"; nothing while no field of a client has its focus.
-  virtual std::set<std::string> DeclaredByFocused() const = 0;
+  // "no-spellcheck", "no-emoji", "private"; "free-form" if it declared nothing; nothing while no
+  // field of a client has its focus.
+  std::set<std::string> DeclaredByFocused() const;
   // Whether some context of a client has declared that: the client's fields are in touch.
   bool SomeContextDeclares(const std::string& word) const;
   // The text cursor's area on the screen, as the client with its focus said last.
-  virtual std::optional<Area> CursorArea() const = 0;
+  std::optional<Area> CursorArea() const;
   // The folders where it keeps what it learns, its settings and its logs.
   const std::vector<std::string>& Folders() const { return m_folders; }
   BusMonitor& monitor() { return *m_monitor; }
 
  protected:
-  ChineseInputMethod();
+  // How its clients talk to it on its bus.
+  struct Protocol {
+    std::string context_interface;
+    std::set<std::string> key_members;
+    std::set<std::string> cursor_members;
+    // A client's declaration of what its field holds, and what it says.
+    std::function<bool(const BusMessage&)> is_declaration;
+    std::function<std::set<std::string>(const BusMessage&)> declared_in;
+  };
+
+  explicit ChineseInputMethod(Protocol protocol);
   // Its environment: the display, the session bus and folders of its own.
   std::map<std::string, std::string> OwnEnvironment(const std::string& display,
                                                     const SessionBus& bus) const;
   std::string ConfigFolder() const { return m_folders[0]; }
-  // Whether the message is a client's declaration of what its field holds, and what it says.
-  virtual bool IsDeclaration(const BusMessage& message) const = 0;
-  virtual std::set<std::string> DeclaredIn(const BusMessage& declaration) const = 0;
 
+  Protocol m_protocol;
   std::vector<std::string> m_folders;  // config, cache, data, home
   std::unique_ptr<BusMonitor> m_monitor;
 };

@@ -50,7 +50,12 @@ void Write(const std::string& path, const std::string& text) {
 class Fcitx5 : public ChineseInputMethod {
  public:
   Fcitx5(const std::string& display, const SessionBus& bus, Width width)
-      : m_width(width), m_bus_address(bus.address()) {
+      : ChineseInputMethod({.context_interface = kContext,
+                            .key_members = {"ProcessKeyEvent", "ProcessKeyEventBatch"},
+                            .cursor_members = {"SetCursorRect", "SetCursorRectV2"},
+                            .is_declaration = IsCapability,
+                            .declared_in = CapabilityWords}),
+        m_width(width) {
     // A Chinese user's setup, as its configuration tool writes it: pinyin beside the keyboard,
     // on from the start, and full width on its usual key.
     Write(ConfigFolder() + "/fcitx5/profile",
@@ -63,10 +68,10 @@ class Fcitx5 : public ChineseInputMethod {
     // Its Wayland and tray front ends have nothing to serve in an X session of the test's.
     m_pid = Spawn({"/usr/bin/fcitx5", "--disable=wayland,waylandim,kimpanel,notificationitem"},
                   EnvironmentWith(OwnEnvironment(display, bus)), m_log_path);
-    m_monitor = std::make_unique<BusMonitor>(m_bus_address);
+    m_monitor = std::make_unique<BusMonitor>(bus.address());
     if (!PollUntil(
             [&] {
-              return RunCommand("gdbus call --address '" + m_bus_address +
+              return RunCommand("gdbus call --address '" + bus.address() +
                                 "' --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus"
                                 " --method org.freedesktop.DBus.NameHasOwner org.fcitx.Fcitx5"
                                 " 2>&1")
@@ -86,32 +91,9 @@ class Fcitx5 : public ChineseInputMethod {
     return {{"GTK_IM_MODULE", "fcitx"}};
   }
   std::string WidthKeys() const override { return m_width == Width::kFull ? kFullWidthKeys : ""; }
-  std::vector<unsigned> KeysReceived() const override {
-    return KeysIn(m_monitor->Messages(), kContext, {"ProcessKeyEvent", "ProcessKeyEventBatch"});
-  }
-  std::set<std::string> DeclaredByFocused() const override {
-    const auto messages = m_monitor->Messages();
-    const std::string focused = FocusedPath(messages, kContext);
-    if (focused.empty()) return {};
-    const BusMessage* set = LastCall(messages, focused, IsCapability);
-    return set == nullptr ? std::set<std::string>{} : DeclaredIn(*set);
-  }
-  bool IsDeclaration(const BusMessage& message) const override { return IsCapability(message); }
-  std::set<std::string> DeclaredIn(const BusMessage& message) const override {
-    return CapabilityWords(message);
-  }
-  std::optional<Area> CursorArea() const override {
-    const auto messages = m_monitor->Messages();
-    const BusMessage* rect =
-        LastCall(messages, FocusedPath(messages, kContext), [](const BusMessage& message) {
-          return message.member == "SetCursorRect" || message.member == "SetCursorRectV2";
-        });
-    return AreaIn(rect);
-  }
 
  private:
   Width m_width;
-  std::string m_bus_address;
   std::string m_log_path;
   pid_t m_pid = -1;
 };

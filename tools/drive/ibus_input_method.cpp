@@ -29,11 +29,6 @@ std::set<std::string> Declared(unsigned purpose, unsigned hints) {
   return declared;
 }
 
-bool IsContentType(const BusMessage& message) {
-  const auto names = message.ValuesOf("string");
-  return message.member == "Set" && names.size() >= 2 && names[1] == "ContentType";
-}
-
 std::set<std::string> ContentTypeWords(const BusMessage& content_type) {
   const auto values = content_type.ValuesOf("uint32");
   if (values.size() < 2) return {};
@@ -43,7 +38,12 @@ std::set<std::string> ContentTypeWords(const BusMessage& content_type) {
 class IBus : public ChineseInputMethod {
  public:
   IBus(const std::string& display, const SessionBus& bus, Width width)
-      : m_address("unix:path=" + ConfigFolder() + "/ibus-socket") {
+      : ChineseInputMethod({.context_interface = kContext,
+                            .key_members = {"ProcessKeyEvent"},
+                            .cursor_members = {"SetCursorLocation"},
+                            .is_declaration = IsIBusContentType,
+                            .declared_in = ContentTypeWords}),
+        m_address("unix:path=" + ConfigFolder() + "/ibus-socket") {
     // The engine's own settings, in GSettings' keyfile, as its preferences dialog writes them.
     std::filesystem::create_directories(ConfigFolder() + "/glib-2.0/settings");
     std::ofstream(ConfigFolder() + "/glib-2.0/settings/keyfile")
@@ -83,27 +83,6 @@ class IBus : public ChineseInputMethod {
     return {{"GTK_IM_MODULE", "ibus"}, {"IBUS_ADDRESS", m_address}};
   }
   std::string WidthKeys() const override { return ""; }
-  std::vector<unsigned> KeysReceived() const override {
-    return KeysIn(m_monitor->Messages(), kContext, {"ProcessKeyEvent"});
-  }
-  std::set<std::string> DeclaredByFocused() const override {
-    const auto messages = m_monitor->Messages();
-    const std::string focused = FocusedPath(messages, kContext);
-    if (focused.empty()) return {};
-    const BusMessage* set = LastCall(messages, focused, IsContentType);
-    return set == nullptr ? std::set<std::string>{"free-form"} : DeclaredIn(*set);
-  }
-  bool IsDeclaration(const BusMessage& message) const override { return IsContentType(message); }
-  std::set<std::string> DeclaredIn(const BusMessage& message) const override {
-    return ContentTypeWords(message);
-  }
-  std::optional<Area> CursorArea() const override {
-    const auto messages = m_monitor->Messages();
-    const BusMessage* location =
-        LastCall(messages, FocusedPath(messages, kContext),
-                 [](const BusMessage& message) { return message.member == "SetCursorLocation"; });
-    return AreaIn(location);
-  }
 
  private:
   int Ibus(const std::vector<std::string>& arguments) const {

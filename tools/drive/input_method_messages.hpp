@@ -15,6 +15,9 @@ namespace veltrane::e2e {
 // The input context that has the focus now, by its object path: the last one focused or handed
 // keys, unless it lost the focus since; "" for none.
 std::string FocusedPath(const std::vector<BusMessage>& messages, const std::string& interface);
+// Whether the call sets an IBus context's ContentType property: GTK's purpose and hints, number
+// for number.
+bool IsIBusContentType(const BusMessage& message);
 // The last call to that object that matches; null for none.
 const BusMessage* LastCall(const std::vector<BusMessage>& messages, const std::string& path,
                            const std::function<bool(const BusMessage&)>& matches);

@@ -2,8 +2,8 @@
 
 #include <X11/Xlib.h>
 #include <dirent.h>
-#include <signal.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -139,7 +139,7 @@ void ProgramUnderTest::Click(int x, int y) {
       " click 1");
 }
 
-std::pair<int, int> ProgramUnderTest::OnScreen(int x, int y) const {
+ScreenPosition ProgramUnderTest::OnScreen(int x, int y) const {
   const ScreenPosition corner = ScreenPositionOf(m_display, std::stoul(m_window));
   return {corner.x + x, corner.y + y};
 }

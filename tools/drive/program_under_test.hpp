@@ -6,10 +6,10 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "screenshot.hpp"
+#include "x_windows.hpp"
 
 namespace veltrane::e2e {
 
@@ -54,7 +54,7 @@ class ProgramUnderTest {
   void Key(const std::string& keys);
   Screenshot Shoot(const std::string& name) const;
   // Where a point of the window's client area lies on the screen.
-  std::pair<int, int> OnScreen(int x, int y) const;
+  ScreenPosition OnScreen(int x, int y) const;
   // What a window manager sends when the user closes the window from its title bar.
   void CloseFromTitleBar();
 

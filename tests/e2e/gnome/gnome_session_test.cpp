@@ -658,10 +658,7 @@ TEST_F(GnomeSessionE2E, WithIBusPinyinOnWaylandThePasswordNeverReachesIt) {
   const auto purpose = [&] {
     const auto messages = ibus->Messages();
     const BusMessage* set =
-        LastCall(messages, FocusedPath(messages, kIBusContext), [](const BusMessage& message) {
-          const auto names = message.ValuesOf("string");
-          return message.member == "Set" && names.size() >= 2 && names[1] == "ContentType";
-        });
+        LastCall(messages, FocusedPath(messages, kIBusContext), IsIBusContentType);
     return set == nullptr || set->ValuesOf("uint32").empty() ? std::string("none")
                                                              : set->ValuesOf("uint32")[0];
   };
