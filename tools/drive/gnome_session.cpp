@@ -54,6 +54,29 @@ bool StuckInAFork(pid_t shell) {
                      [&](pid_t child) { return ProcessName(child) == ProcessName(shell); });
 }
 
+// A call to the shell on its bus, to the name its interface gives; its error thrown. `up`: the
+// shell's start is over, so that a stuck fork is mended here rather than by a new shell.
+OwnedVariant CallTheShell(const std::string& address, pid_t shell, bool up, const char* path,
+                          const char* interface, const char* method, GVariant* parameters,
+                          int timeout_ms) {
+  const OwnedVariant kept(g_variant_ref_sink(parameters), &g_variant_unref);
+  for (int attempt = 1;; ++attempt) {
+    try {
+      return CallOnce(address, interface, path, interface, method, kept.get(), timeout_ms);
+    } catch (const std::runtime_error&) {
+      // The shell's main loop waits on a child stuck between its fork and its exec (as at the
+      // start, when it starts IBus again): ending that child lets the shell go on.
+      const bool stuck = up && attempt < 3 &&
+                         PollUntil([shell] { return !StuckInAFork(shell); }, 3s, 100ms) == false;
+      if (!stuck) throw;
+      for (const pid_t child : ChildrenOf(shell)) {
+        if (ProcessName(child) == ProcessName(shell)) kill(child, SIGKILL);
+      }
+      std::printf("GNOME Shell was stuck in a fork; its stuck child was ended\n");
+    }
+  }
+}
+
 // The lowest-numbered X socket: the public display of Xwayland, the next one being its own.
 std::string FirstXDisplay() {
   int lowest = -1;
@@ -91,8 +114,8 @@ GnomeSession::GnomeSession(X11Programs x11, const std::vector<std::string>& kept
   std::vector<std::string> all_kept = kept;
   all_kept.push_back(RunDirectory());
   CoverRunAndTmp(all_kept);
-  for (const char* folder : {"/.config", "/.local/share/applications", "/.local/bin", "/.cache",
-                             "/.local/state"}) {
+  for (const char* folder :
+       {"/.config", "/.local/share/applications", "/.local/bin", "/.cache", "/.local/state"}) {
     std::filesystem::create_directories(m_home + folder);
   }
   // Programs the desktop starts, and what they leave behind when their parent goes, stay
@@ -100,8 +123,8 @@ GnomeSession::GnomeSession(X11Programs x11, const std::vector<std::string>& kept
   prctl(PR_SET_CHILD_SUBREAPER, 1);
   StartSystemBus();
   auto bus_environment = Environment();
-  for (const char* name : {"DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", "WAYLAND_DISPLAY",
-                           "DISPLAY"}) {
+  for (const char* name :
+       {"DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", "WAYLAND_DISPLAY", "DISPLAY"}) {
     bus_environment.erase(name);
   }
   m_bus = std::make_unique<SessionBus>("", bus_environment);
@@ -184,9 +207,10 @@ void GnomeSession::StopShellAndItsXwayland() {
 
 void GnomeSession::StartShell(X11Programs x11) {
   constexpr int kStuckPolls = 30;  // at 100 ms
-  std::vector<std::string> argv{"/usr/bin/gnome-shell", "--headless", "--wayland",
-                                "--virtual-monitor", "1280x800",
-                                "--wayland-display=" + m_wayland_socket, "--unsafe-mode"};
+  std::vector<std::string> argv{
+      "/usr/bin/gnome-shell", "--headless", "--wayland",
+      "--virtual-monitor",    "1280x800",   "--wayland-display=" + m_wayland_socket,
+      "--unsafe-mode"};
   if (x11 == X11Programs::kNone) argv.push_back("--no-x11");
   std::string failure;
   for (int attempt = 1;; ++attempt) {
@@ -222,6 +246,7 @@ void GnomeSession::StartShell(X11Programs x11) {
                                                        ? "was stuck in a fork at its start"
                                                        : "was stopped once up, as asked");
   }
+  m_up = true;
   Eval("Main.overview.hide()");
   if (!PollUntil([this] { return Eval("Main.overview.visible") == "false"; }, 20s)) {
     throw std::runtime_error("the shell's overview stayed open");
@@ -242,8 +267,8 @@ void GnomeSession::StartShell(X11Programs x11) {
 
 std::string GnomeSession::Eval(const std::string& script, int timeout_ms) const {
   const OwnedVariant reply =
-      CallOnce(m_bus->address(), "org.gnome.Shell", "/org/gnome/Shell", "org.gnome.Shell", "Eval",
-               g_variant_new("(s)", script.c_str()), timeout_ms);
+      CallTheShell(m_bus->address(), m_shell, m_up, "/org/gnome/Shell", "org.gnome.Shell", "Eval",
+                   g_variant_new("(s)", script.c_str()), timeout_ms);
   gboolean ok = FALSE;
   const char* result = nullptr;
   g_variant_get(reply.get(), "(b&s)", &ok, &result);
@@ -253,9 +278,9 @@ std::string GnomeSession::Eval(const std::string& script, int timeout_ms) const 
 
 Screenshot GnomeSession::Shoot(const std::string& name) const {
   const std::string path = RunPath("gnome-" + name + "-" + std::to_string(std::rand()) + ".png");
-  const OwnedVariant reply = CallOnce(
-      m_bus->address(), "org.gnome.Shell.Screenshot", "/org/gnome/Shell/Screenshot",
-      "org.gnome.Shell.Screenshot", "Screenshot", g_variant_new("(bbs)", FALSE, FALSE, path.c_str()));
+  const OwnedVariant reply = CallTheShell(
+      m_bus->address(), m_shell, m_up, "/org/gnome/Shell/Screenshot", "org.gnome.Shell.Screenshot",
+      "Screenshot", g_variant_new("(bbs)", FALSE, FALSE, path.c_str()), 10000);
   gboolean ok = FALSE;
   const char* written = nullptr;
   g_variant_get(reply.get(), "(b&s)", &ok, &written);
@@ -291,18 +316,18 @@ void GnomeSession::ConnectKeyboard() {
   m_remote = ConnectToBus(m_bus->address());
   const OwnedVariant session =
       CallOnBus(m_remote.get(), "org.gnome.Mutter.RemoteDesktop", "/org/gnome/Mutter/RemoteDesktop",
-           "org.gnome.Mutter.RemoteDesktop", "CreateSession", nullptr);
+                "org.gnome.Mutter.RemoteDesktop", "CreateSession", nullptr);
   const char* path = nullptr;
   g_variant_get(session.get(), "(&o)", &path);
   m_remote_session = path;
   CallOnBus(m_remote.get(), "org.gnome.Mutter.RemoteDesktop", m_remote_session.c_str(),
-       "org.gnome.Mutter.RemoteDesktop.Session", "Start", nullptr);
+            "org.gnome.Mutter.RemoteDesktop.Session", "Start", nullptr);
   // The session's keyboard is made at its first key, which it may drop meanwhile: Shift is
   // held until the shell sees it held.
   const auto shift = [this](bool down) {
     CallOnBus(m_remote.get(), "org.gnome.Mutter.RemoteDesktop", m_remote_session.c_str(),
-         "org.gnome.Mutter.RemoteDesktop.Session", "NotifyKeyboardKeysym",
-         g_variant_new("(ub)", 0xffe1u, down ? TRUE : FALSE));
+              "org.gnome.Mutter.RemoteDesktop.Session", "NotifyKeyboardKeysym",
+              g_variant_new("(ub)", 0xffe1u, down ? TRUE : FALSE));
   };
   const bool held = PollUntil(
       [&] {
@@ -319,7 +344,7 @@ void GnomeSession::ConnectKeyboard() {
 void GnomeSession::CallRemoteDesktop(const char* method, GVariant* parameters) {
   ConnectKeyboard();
   CallOnBus(m_remote.get(), "org.gnome.Mutter.RemoteDesktop", m_remote_session.c_str(),
-       "org.gnome.Mutter.RemoteDesktop.Session", method, parameters);
+            "org.gnome.Mutter.RemoteDesktop.Session", method, parameters);
 }
 
 void GnomeSession::PressKey(unsigned keysym, bool with_shift) {
@@ -342,9 +367,9 @@ void GnomeSession::Click(int x, int y) {
         const int px = std::atoi(at.c_str() + 1);
         const int py = std::atoi(at.c_str() + at.find(',') + 1);
         if (px == x && py == y) return true;
-        CallRemoteDesktop("NotifyPointerMotionRelative",
-                          g_variant_new("(dd)", static_cast<double>(x - px),
-                                        static_cast<double>(y - py)));
+        CallRemoteDesktop(
+            "NotifyPointerMotionRelative",
+            g_variant_new("(dd)", static_cast<double>(x - px), static_cast<double>(y - py)));
         return false;
       },
       10s, 20ms);

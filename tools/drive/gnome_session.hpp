@@ -93,6 +93,7 @@ class GnomeSession {
   pid_t m_system_bus = -1;
   std::unique_ptr<SessionBus> m_bus;
   pid_t m_shell = -1;
+  bool m_up = false;  // the shell's start is over
   pid_t m_xsettings = -1;
   std::unique_ptr<_GDBusConnection, void (*)(void*)> m_remote{nullptr, nullptr};
   std::string m_remote_session;

@@ -113,7 +113,6 @@ std::string ReadWholeFile(const std::string& path) {
   return text.str();
 }
 
-
 const std::string& RunDirectory() {
   struct Owned {
     Owned() {
@@ -148,7 +147,16 @@ std::string RunPath(const std::string& stem) { return RunDirectory() + "/" + ste
 void StopProcess(pid_t pid) {
   if (pid <= 0) return;
   kill(pid, SIGTERM);
-  waitpid(pid, nullptr, 0);
+  // A process whose main loop is stuck never handles SIGTERM; a test's end must not wait on it.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (waitpid(pid, nullptr, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
 }
 
 bool PollUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout,
@@ -187,7 +195,6 @@ bool WaitUntilGone(const std::vector<pid_t>& pids, std::chrono::milliseconds tim
   return PollUntil([&] { return std::all_of(pids.begin(), pids.end(), ProcessGone); }, timeout,
                    std::chrono::milliseconds(20));
 }
-
 
 std::string ProcessName(pid_t pid) {
   std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");

@@ -41,7 +41,7 @@ bool PollUntil(const std::function<bool()>& condition, std::chrono::milliseconds
 std::string FirstLineFrom(int fd, std::chrono::steady_clock::time_point deadline);
 std::string ReadWholeFile(const std::string& path);
 
-// Stops the process (SIGTERM) and reaps it.
+// Stops the process (SIGTERM, then SIGKILL if it is still there 10 s on) and reaps it.
 void StopProcess(pid_t pid);
 
 pid_t ParentOf(pid_t pid);
