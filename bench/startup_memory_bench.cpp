@@ -57,6 +57,8 @@ struct Figures {
   double pss_after_calls_mb = 0;
   // The footprint after the start page, by process and kind of mapping.
   std::map<std::string, std::map<std::string, long>> footprint_by_process;
+  // The same, by the process's part and what each mapping maps.
+  std::map<std::string, long> footprint_by_mapping;
 };
 
 struct Subject {
@@ -118,13 +120,15 @@ void Click(Display* x, Window window, int wx, int wy) {
 // The tree's footprint in MB, or NaN where frame numbers cannot be read (not root). A page that
 // several processes share is counted in the first that holds it: the window's process first, so
 // that the helpers show what they add.
-double FootprintMb(const ProgramUnderTest& program,
-                   std::map<std::string, std::map<std::string, long>>* by_process = nullptr) {
+double FootprintMb(const ProgramUnderTest& program, Figures* breakdown = nullptr) {
   std::vector<pid_t> tree{program.pid()};
   for (const pid_t helper : program.Descendants()) tree.push_back(helper);
   const auto footprint = veltrane::e2e::ResidentFootprint(tree);
   if (!footprint) return std::numeric_limits<double>::quiet_NaN();
-  if (by_process != nullptr) *by_process = footprint->kilobytes_by_process;
+  if (breakdown != nullptr) {
+    breakdown->footprint_by_process = footprint->kilobytes_by_process;
+    breakdown->footprint_by_mapping = footprint->kilobytes_by_mapping;
+  }
   return footprint->kilobytes / 1024.0;
 }
 
@@ -179,7 +183,7 @@ Figures Measure(const Subject& subject) {
   }
   std::this_thread::sleep_for(2s);  // the start page is shown
 
-  figures.footprint_after_start_mb = FootprintMb(program, &figures.footprint_by_process);
+  figures.footprint_after_start_mb = FootprintMb(program, &figures);
   figures.pss_after_start_mb = veltrane::e2e::PssKilobytes(program.Tree()) / 1024.0;
 
   std::vector<double> to_request, to_reply;
@@ -222,6 +226,39 @@ struct Spread {
 Spread Summarise(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return {values[values.size() / 2], values.front(), values.back()};
+}
+
+// Mapping by mapping, what the program's tree holds beyond the minimum's after the start page
+// (the last run of each): where a change of the footprint comes from.
+void PrintWhereTheProgramExceedsTheMinimum(const Figures& program, const Figures& minimum) {
+  std::map<std::string, long> difference;
+  for (const auto& [mapping, kilobytes] : program.footprint_by_mapping) {
+    difference[mapping] += kilobytes;
+  }
+  for (const auto& [mapping, kilobytes] : minimum.footprint_by_mapping) {
+    difference[mapping] -= kilobytes;
+  }
+  std::map<std::string, long> by_part;
+  std::vector<std::pair<long, std::string>> rows;
+  for (const auto& [mapping, kilobytes] : difference) {
+    by_part[mapping.substr(0, mapping.find(':'))] += kilobytes;
+    if (std::labs(kilobytes) >= 256) rows.emplace_back(kilobytes, mapping);
+  }
+  std::sort(rows.rbegin(), rows.rend());
+  std::printf("\nthe program's footprint after the start page beyond the minimum's (MB, the last "
+              "run), by process:");
+  for (const auto& [part, kilobytes] : by_part) {
+    std::printf(" %s %+.1f;", part.c_str(), kilobytes / 1024.0);
+  }
+  std::printf("\n\n| process: mapping | program | minimum | difference |\n|---|---|---|---|\n");
+  const auto held = [](const Figures& f, const std::string& mapping) {
+    const auto found = f.footprint_by_mapping.find(mapping);
+    return found == f.footprint_by_mapping.end() ? 0 : found->second;
+  };
+  for (const auto& [kilobytes, mapping] : rows) {
+    std::printf("| %s | %.1f | %.1f | %+.1f |\n", mapping.c_str(), held(program, mapping) / 1024.0,
+                held(minimum, mapping) / 1024.0, kilobytes / 1024.0);
+  }
 }
 
 }  // namespace
@@ -355,5 +392,6 @@ int main(int argc, char** argv) {
       std::printf("\n");
     }
   }
+  PrintWhereTheProgramExceedsTheMinimum(results["program"].back(), results["minimum"].back());
   return 0;
 }

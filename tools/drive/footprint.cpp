@@ -67,6 +67,15 @@ std::vector<Mapping> MappingsOf(pid_t pid) {
   return mappings;
 }
 
+// The file's own name, the executable as "the executable", anonymous memory by its kind.
+std::string MappingName(const std::string& path, const std::string& executable) {
+  if (path == executable) return "the executable";
+  if (path.empty()) return "[anon]";
+  if (path.rfind("/memfd:", 0) == 0) return "[memfd]";
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 std::string ExecutableOf(pid_t pid) {
   char target[4096];
   const ssize_t length =
@@ -85,6 +94,7 @@ std::optional<Footprint> ResidentFootprint(const std::vector<pid_t>& pids) {
     if (pagemap < 0) continue;
     const std::string executable = ExecutableOf(pid);
     auto& kinds = footprint.kilobytes_by_process[ProcessName(pid) + " " + std::to_string(pid)];
+    const std::string part = pid == pids.front() ? "window" : ProcessName(pid);
     for (const Mapping& mapping : MappingsOf(pid)) {
       if (mapping.rss == 0) continue;  // a reservation, perhaps gigabytes, with nothing in it
       std::vector<std::uint64_t> entries((mapping.end - mapping.start) / page);
@@ -101,7 +111,11 @@ std::optional<Footprint> ResidentFootprint(const std::vector<pid_t>& pids) {
         }
         if (frames.insert(frame).second) ++added;
       }
-      if (added > 0) kinds[KindOf(mapping.path, executable)] += added * page / 1024;
+      if (added > 0) {
+        kinds[KindOf(mapping.path, executable)] += added * page / 1024;
+        footprint.kilobytes_by_mapping[part + ": " + MappingName(mapping.path, executable)] +=
+            added * page / 1024;
+      }
     }
     close(pagemap);
   }

@@ -19,6 +19,10 @@ struct Footprint {
   // Per process (its name and pid) and kind of mapping ("WebKit", "Mesa and LLVM", ...), the
   // pages that it is the first in the tree to hold.
   std::map<std::string, std::map<std::string, long>> kilobytes_by_process;
+  // The same pages by the process's part ("window" for the first one given, the others by
+  // name) and what the mapping maps: a library's or a file's name, or "[heap]", "[anon]" and the
+  // like. Two trees compare mapping by mapping, whatever their pids.
+  std::map<std::string, long> kilobytes_by_mapping;
 };
 
 // Nothing when the frame numbers cannot be read (not root).

@@ -15,5 +15,9 @@ std::string GuardModuleDirectory();
 inline constexpr const char* kGuardModuleData = "(ss)";
 // Told to the page before its reply is shown again.
 inline constexpr const char* kShownAgainMessage = "veltrane.shown-again";
+// Asks the page for its text as it reads on screen; the reply carries it as a string ("s"),
+// already cut to a little over kLongestReadText characters.
+inline constexpr const char* kReadTextMessage = "veltrane.read-text";
+inline constexpr unsigned kLongestReadText = 500;
 
 }  // namespace veltrane

@@ -4,12 +4,15 @@
 // whatever goes out. WebSockets, service workers and shared workers never pass that handler,
 // and the view turns them off (see strip/web_view_holder.cpp).
 
+#include <jsc/jsc.h>
 #include <webkit/webkit-web-process-extension.h>
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "status/gobject_ptr.hpp"
 #include "status/guard/guard_module.hpp"
 #include "status/guard/sending_rule.hpp"
 
@@ -59,8 +62,53 @@ gboolean OnSendRequest(WebKitWebPage* page, WebKitURIRequest* request,
                                  .quiet = IsQuiet(page)});
 }
 
+// The page's text as it reads on screen, with what its frames show (a frameset's page has no
+// text of its own), its white space folded. A frame of another site cannot be read. Cut well
+// past what the window keeps, so that a page of megabytes does not cross to it whole.
+const std::string kReadText =
+    "(function read(frame) {"
+    "  var text = '';"
+    "  try {"
+    "    text = frame.document.body ? frame.document.body.innerText : '';"
+    "    for (var i = 0; i < frame.frames.length; ++i) text += ' ' + read(frame.frames[i]);"
+    "  } catch (e) {}"
+    "  return text;"
+    "})(window).replace(/\\s+/g, ' ').trim().slice(0, " +
+    std::to_string(2 * kLongestReadText + 1) + ")";
+
+// Read here, where the page's script engine already is, so that the window's process never
+// starts one of its own. In a world of the reader's own, where no script of the page can see
+// the script or change what it returns.
+std::string ReadText(WebKitWebPage* page) {
+  static WebKitScriptWorld* const world = webkit_script_world_new_with_name("veltrane-reader");
+  // Deprecated in WebKit 2.48 for site isolation, which WebKitGTK does not turn on, with nothing
+  // in its place: it stays the one way from a page to its frame's script.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+  WebKitFrame* frame = webkit_web_page_get_main_frame(page);
+#pragma GCC diagnostic pop
+  if (frame == nullptr) return "";
+  const GObjectPtr<JSCContext> context(webkit_frame_get_js_context_for_script_world(frame, world));
+  const GObjectPtr<JSCValue> value(jsc_context_evaluate(context.get(), kReadText.c_str(), -1));
+  std::string text;
+  if (jsc_value_is_string(value.get())) {
+    const std::unique_ptr<char, decltype(&g_free)> read(jsc_value_to_string(value.get()), &g_free);
+    const std::unique_ptr<char, decltype(&g_free)> valid(g_utf8_make_valid(read.get(), -1),
+                                                         &g_free);
+    text = valid.get();
+  }
+  return text;
+}
+
 gboolean OnUserMessage(WebKitWebPage* page, WebKitUserMessage* message, gpointer) {
-  if (g_strcmp0(webkit_user_message_get_name(message), kShownAgainMessage) != 0) return FALSE;
+  const char* name = webkit_user_message_get_name(message);
+  if (g_strcmp0(name, kReadTextMessage) == 0) {
+    webkit_user_message_send_reply(
+        message,
+        webkit_user_message_new(kReadTextMessage, g_variant_new_string(ReadText(page).c_str())));
+    return TRUE;
+  }
+  if (g_strcmp0(name, kShownAgainMessage) != 0) return FALSE;
   SetQuiet(page);
   return TRUE;
 }
