@@ -13,7 +13,7 @@ namespace veltrane {
 // Reads the text of each page that the strip ends up showing (a reply or a notice of ours) for
 // assistive technology, which cannot reach into the web view.
 // The guard module in the page's own process reads it, in a script world of its own, where no
-// script of the page can see the script or change what it returns. The text is handed on only: nothing decides anything from it, and it is never
+// script of the page can change what it reads. The text is handed on only: nothing decides anything from it, and it is never
 // logged.
 class StripReader {
  public:

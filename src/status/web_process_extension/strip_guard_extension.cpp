@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "status/assistive/folded_text.hpp"
 #include "status/gobject_ptr.hpp"
 #include "status/guard/guard_module.hpp"
 #include "status/guard/sending_rule.hpp"
@@ -62,23 +63,43 @@ gboolean OnSendRequest(WebKitWebPage* page, WebKitURIRequest* request,
                                  .quiet = IsQuiet(page)});
 }
 
-// The page's text as it reads on screen, with what its frames show (a frameset's page has no
-// text of its own), its white space folded. A frame of another site cannot be read. Cut well
-// past what the window keeps, so that a page of megabytes does not cross to it whole.
-const std::string kReadText =
-    "(function read(frame) {"
-    "  var text = '';"
-    "  try {"
-    "    text = frame.document.body ? frame.document.body.innerText : '';"
-    "    for (var i = 0; i < frame.frames.length; ++i) text += ' ' + read(frame.frames[i]);"
-    "  } catch (e) {}"
-    "  return text;"
-    "})(window).replace(/\\s+/g, ' ').trim().slice(0, " +
-    std::to_string(2 * kLongestReadText + 1) + ")";
+using OwnedValue = GObjectPtr<JSCValue>;
 
-// Read here, where the page's script engine already is, so that the window's process never
-// starts one of its own. In a world of the reader's own, where no script of the page can see
-// the script or change what it returns.
+OwnedValue Property(JSCValue* object, const char* name) {
+  return OwnedValue(jsc_value_is_object(object) ? jsc_value_object_get_property(object, name)
+                                                : nullptr);
+}
+
+// What a frame's window shows, with what its frames show (a frameset's page has no text of its
+// own). A frame of another site cannot be read: its properties throw, and it adds nothing.
+void AppendFrameText(JSCContext* context, JSCValue* window, std::string* text, int depth) {
+  const OwnedValue document = Property(window, "document");
+  const OwnedValue body = document ? Property(document.get(), "body") : nullptr;
+  const OwnedValue shown = body ? Property(body.get(), "innerText") : nullptr;
+  if (shown && jsc_value_is_string(shown.get())) {
+    const std::unique_ptr<char, decltype(&g_free)> read(jsc_value_to_string(shown.get()), &g_free);
+    *text += ' ';
+    *text += read.get();
+  }
+  jsc_context_clear_exception(context);
+  // Frames within frames, no deeper and no more than a strip of one line could ever show.
+  if (depth == 8) return;
+  const OwnedValue frames = Property(window, "frames");
+  const OwnedValue count = frames ? Property(frames.get(), "length") : nullptr;
+  const int frame_count =
+      count && jsc_value_is_number(count.get()) ? jsc_value_to_int32(count.get()) : 0;
+  for (int i = 0; i < frame_count && i < 64; ++i) {
+    const OwnedValue frame(jsc_value_object_get_property_at_index(frames.get(), i));
+    AppendFrameText(context, frame.get(), text, depth + 1);
+  }
+  jsc_context_clear_exception(context);
+}
+
+// The page's text as it reads on screen, its white space folded. Read through the script
+// engine's own interface, in a world of the reader's own where no script of the page can change
+// what it reads: no script is compiled or run, so a page without scripts never starts the
+// engine's compiler in its process (2–3 MB of it). Cut well past what the window keeps, so that a page of megabytes
+// does not cross to it whole.
 std::string ReadText(WebKitWebPage* page) {
   static WebKitScriptWorld* const world = webkit_script_world_new_with_name("veltrane-reader");
   // Deprecated in WebKit 2.48 for site isolation, which WebKitGTK does not turn on, with nothing
@@ -89,15 +110,12 @@ std::string ReadText(WebKitWebPage* page) {
 #pragma GCC diagnostic pop
   if (frame == nullptr) return "";
   const GObjectPtr<JSCContext> context(webkit_frame_get_js_context_for_script_world(frame, world));
-  const GObjectPtr<JSCValue> value(jsc_context_evaluate(context.get(), kReadText.c_str(), -1));
+  const OwnedValue window(jsc_context_get_global_object(context.get()));
   std::string text;
-  if (jsc_value_is_string(value.get())) {
-    const std::unique_ptr<char, decltype(&g_free)> read(jsc_value_to_string(value.get()), &g_free);
-    const std::unique_ptr<char, decltype(&g_free)> valid(g_utf8_make_valid(read.get(), -1),
-                                                         &g_free);
-    text = valid.get();
-  }
-  return text;
+  AppendFrameText(context.get(), window.get(), &text, 0);
+  const std::unique_ptr<char, decltype(&g_free)> valid(g_utf8_make_valid(text.c_str(), -1),
+                                                       &g_free);
+  return FoldedWhiteSpace(valid.get(), 2 * kLongestReadText + 1);
 }
 
 gboolean OnUserMessage(WebKitWebPage* page, WebKitUserMessage* message, gpointer) {
