@@ -9,7 +9,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -57,8 +56,9 @@ struct Figures {
   double pss_after_calls_mb = 0;
   // The footprint after the start page, by process and kind of mapping.
   std::map<std::string, std::map<std::string, long>> footprint_by_process;
-  // The same, by the process's part and what each mapping maps.
+  // The same, by the process's part and what each mapping maps; and after the calls.
   std::map<std::string, long> footprint_by_mapping;
+  std::map<std::string, long> footprint_by_mapping_after_calls;
 };
 
 struct Subject {
@@ -120,15 +120,15 @@ void Click(Display* x, Window window, int wx, int wy) {
 // The tree's footprint in MB, or NaN where frame numbers cannot be read (not root). A page that
 // several processes share is counted in the first that holds it: the window's process first, so
 // that the helpers show what they add.
-double FootprintMb(const ProgramUnderTest& program, Figures* breakdown = nullptr) {
+double FootprintMb(const ProgramUnderTest& program,
+                   std::map<std::string, std::map<std::string, long>>* by_process,
+                   std::map<std::string, long>* by_mapping) {
   std::vector<pid_t> tree{program.pid()};
   for (const pid_t helper : program.Descendants()) tree.push_back(helper);
   const auto footprint = veltrane::e2e::ResidentFootprint(tree);
   if (!footprint) return std::numeric_limits<double>::quiet_NaN();
-  if (breakdown != nullptr) {
-    breakdown->footprint_by_process = footprint->kilobytes_by_process;
-    breakdown->footprint_by_mapping = footprint->kilobytes_by_mapping;
-  }
+  if (by_process != nullptr) *by_process = footprint->kilobytes_by_process;
+  *by_mapping = footprint->kilobytes_by_mapping;
   return footprint->kilobytes / 1024.0;
 }
 
@@ -166,7 +166,8 @@ Figures Measure(const Subject& subject) {
 
   Figures figures;
   const auto exec = Clock::now();
-  auto running = std::make_unique<ProgramUnderTest>(subject.executable, display.name(), environment);
+  auto running =
+      std::make_unique<ProgramUnderTest>(subject.executable, display.name(), environment);
   ProgramUnderTest& program = *running;
   Clock::time_point mapped;
   const Window window = WaitForMap(x, exec + 60s, &mapped);
@@ -183,7 +184,8 @@ Figures Measure(const Subject& subject) {
   }
   std::this_thread::sleep_for(2s);  // the start page is shown
 
-  figures.footprint_after_start_mb = FootprintMb(program, &figures);
+  figures.footprint_after_start_mb =
+      FootprintMb(program, &figures.footprint_by_process, &figures.footprint_by_mapping);
   figures.pss_after_start_mb = veltrane::e2e::PssKilobytes(program.Tree()) / 1024.0;
 
   std::vector<double> to_request, to_reply;
@@ -195,8 +197,8 @@ Figures Measure(const Subject& subject) {
       throw std::runtime_error("lost press");
     }
     to_request.push_back(Ms(call.arrived - pressed));
-    const auto replied = WaitForStripColour(
-        x, window, PixelOf(veltrane::standin::NumberedColour(i)), pressed + 10s);
+    const auto replied =
+        WaitForStripColour(x, window, PixelOf(veltrane::standin::NumberedColour(i)), pressed + 10s);
     to_reply.push_back(Ms(replied - pressed));
     std::this_thread::sleep_for(50ms);
   }
@@ -212,7 +214,8 @@ Figures Measure(const Subject& subject) {
     std::this_thread::sleep_for(30ms);
   }
   std::this_thread::sleep_for(3s);
-  figures.footprint_after_calls_mb = FootprintMb(program);
+  figures.footprint_after_calls_mb =
+      FootprintMb(program, nullptr, &figures.footprint_by_mapping_after_calls);
   figures.pss_after_calls_mb = veltrane::e2e::PssKilobytes(program.Tree()) / 1024.0;
   EndQuietly(std::move(running));
   XCloseDisplay(x);
@@ -228,16 +231,13 @@ Spread Summarise(std::vector<double> values) {
   return {values[values.size() / 2], values.front(), values.back()};
 }
 
-// Mapping by mapping, what the program's tree holds beyond the minimum's after the start page
-// (the last run of each): where a change of the footprint comes from.
-void PrintWhereTheProgramExceedsTheMinimum(const Figures& program, const Figures& minimum) {
-  std::map<std::string, long> difference;
-  for (const auto& [mapping, kilobytes] : program.footprint_by_mapping) {
-    difference[mapping] += kilobytes;
-  }
-  for (const auto& [mapping, kilobytes] : minimum.footprint_by_mapping) {
-    difference[mapping] -= kilobytes;
-  }
+using ByMapping = std::map<std::string, long>;
+
+// Mapping by mapping, where `program` holds more than `minimum` (each a tree's footprint, or its
+// growth): where a change of the footprint comes from.
+void PrintByMapping(const char* what, const ByMapping& program, const ByMapping& minimum) {
+  ByMapping difference = program;
+  for (const auto& [mapping, kilobytes] : minimum) difference[mapping] -= kilobytes;
   std::map<std::string, long> by_part;
   std::vector<std::pair<long, std::string>> rows;
   for (const auto& [mapping, kilobytes] : difference) {
@@ -245,20 +245,27 @@ void PrintWhereTheProgramExceedsTheMinimum(const Figures& program, const Figures
     if (std::labs(kilobytes) >= 256) rows.emplace_back(kilobytes, mapping);
   }
   std::sort(rows.rbegin(), rows.rend());
-  std::printf("\nthe program's footprint after the start page beyond the minimum's (MB, the last "
-              "run), by process:");
+  std::printf("\n%s (MB, the last run), by process:", what);
   for (const auto& [part, kilobytes] : by_part) {
     std::printf(" %s %+.1f;", part.c_str(), kilobytes / 1024.0);
   }
   std::printf("\n\n| process: mapping | program | minimum | difference |\n|---|---|---|---|\n");
-  const auto held = [](const Figures& f, const std::string& mapping) {
-    const auto found = f.footprint_by_mapping.find(mapping);
-    return found == f.footprint_by_mapping.end() ? 0 : found->second;
+  const auto held = [](const ByMapping& tree, const std::string& mapping) {
+    const auto found = tree.find(mapping);
+    return found == tree.end() ? 0 : found->second;
   };
   for (const auto& [kilobytes, mapping] : rows) {
     std::printf("| %s | %.1f | %.1f | %+.1f |\n", mapping.c_str(), held(program, mapping) / 1024.0,
                 held(minimum, mapping) / 1024.0, kilobytes / 1024.0);
   }
+}
+
+// What the calls added to the tree, mapping by mapping.
+ByMapping GrowthOf(const Figures& figures) {
+  ByMapping growth = figures.footprint_by_mapping_after_calls;
+  for (const auto& [mapping, kilobytes] : figures.footprint_by_mapping)
+    growth[mapping] -= kilobytes;
+  return growth;
 }
 
 }  // namespace
@@ -307,8 +314,9 @@ int main(int argc, char** argv) {
     subjects.insert(subjects.begin() + 1, {"program at " + build, build, {}});
   }
   if (std::string(VELTRANE_BENCH_QT_PEER).empty()) {
-    std::fprintf(stderr, "veltrane-bench: built without Qt 6 WebEngine; tools/bench-setup.sh "
-                         "installs it\n");
+    std::fprintf(stderr,
+                 "veltrane-bench: built without Qt 6 WebEngine; tools/bench-setup.sh "
+                 "installs it\n");
   } else {
     // Chromium refuses its sandbox as root; an ordinary user keeps it.
     std::map<std::string, std::string> qt{{"QT_QPA_PLATFORM", "xcb"}};
@@ -392,6 +400,18 @@ int main(int argc, char** argv) {
       std::printf("\n");
     }
   }
-  PrintWhereTheProgramExceedsTheMinimum(results["program"].back(), results["minimum"].back());
+  // Each build and variant of the program beside the minimum, mapping by mapping.
+  const Figures& minimum = results["minimum"].back();
+  for (const Subject& subject : subjects) {
+    if (subject.name.rfind("program", 0) != 0) continue;
+    const Figures& program = results[subject.name].back();
+    std::printf("\n%s:\n", subject.name.c_str());
+    PrintByMapping("its footprint after the start page beyond the minimum's",
+                   program.footprint_by_mapping, minimum.footprint_by_mapping);
+    PrintByMapping(("what " + std::to_string(kCalls) +
+                    " calls added to its footprint, beyond what they added to the minimum's")
+                       .c_str(),
+                   GrowthOf(program), GrowthOf(minimum));
+  }
   return 0;
 }
