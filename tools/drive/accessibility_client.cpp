@@ -1,6 +1,7 @@
 #include "accessibility_client.hpp"
 
 #include <atspi/atspi.h>
+#include <dbus/dbus.h>
 #include <glib.h>
 
 #include <functional>
@@ -199,6 +200,24 @@ std::string AccessibilityClient::DescriptionOf(pid_t pid, const std::string& rol
   return node ? Describe(node.get(), 0).description : "";
 }
 
+namespace {
+
+// One call to the bus on the client's own connection, answered: the bus has then taken every
+// message sent before it, the new listener's match rule among them (libatspi sends it without
+// waiting), so that an event raised from now on is not routed before the rule is in place.
+void RoundTripToTheBus() {
+  DBusConnection* bus = atspi_get_a11y_bus();
+  if (bus == nullptr) return;
+  DBusMessage* call = dbus_message_new_method_call("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                   "org.freedesktop.DBus", "GetId");
+  if (call == nullptr) return;
+  DBusMessage* reply = dbus_connection_send_with_reply_and_block(bus, call, 5000, nullptr);
+  dbus_message_unref(call);
+  if (reply != nullptr) dbus_message_unref(reply);
+}
+
+}  // namespace
+
 EventCounter::EventCounter(const std::string& type) : m_type(type) {
   m_listener = atspi_event_listener_new(
       [](AtspiEvent* event, void* self) {
@@ -216,6 +235,7 @@ EventCounter::EventCounter(const std::string& type) : m_type(type) {
       })) {
     throw std::runtime_error("cannot listen for " + m_type);
   }
+  RoundTripToTheBus();
 }
 
 EventCounter::~EventCounter() {
