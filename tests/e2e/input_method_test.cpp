@@ -2,6 +2,7 @@
 // and Fcitx 5 with its pinyin engine, each in half- and in full-width mode, in the test's own
 // session, on the real X input path. What the input method was handed is read on its own bus.
 
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -67,11 +68,20 @@ class InputMethodE2E : public ProgramE2E, public ::testing::WithParamInterface<I
     return at.TextOf(program->pid(), password ? "password text" : "text", name);
   }
 
-  // Types into the field as a user does, and waits until the field holds what was typed.
+  // Types into the field as a user does, and waits until the field holds what was typed, one
+  // character for each key. The rest follows once the first key shows in the field: IBus 1.5.27
+  // takes a field's first key while the field's context is still on its way, and a key close
+  // behind it then passed it (对方电话 held 01086 for 10086 once, on a loaded machine); a person
+  // types on once the first digit is there.
   void TypeIntoField(Point field, const std::string& name, const std::string& keys,
                      const std::string& held) {
     program->Click(field.x, field.y);
-    program->Type(keys);
+    program->Type(keys.substr(0, 1));
+    const std::size_t first_length = g_utf8_next_char(held.c_str()) - held.c_str();
+    ASSERT_TRUE(PollUntil([&] { return FieldText(name) == held.substr(0, first_length); }, 15s))
+        << im->Name() << ": the first key never showed in " << name << ": '" << FieldText(name)
+        << "'";
+    if (keys.size() > 1) program->Type(keys.substr(1));
     ASSERT_TRUE(PollUntil([&] { return FieldText(name) == held; }, 15s))
         << im->Name() << ": the field " << name << " holds '" << FieldText(name) << "', not '"
         << held << "'";
