@@ -635,9 +635,14 @@ TEST_F(GnomeSessionE2E, WithIBusPinyinOnWaylandThePasswordNeverReachesIt) {
   ASSERT_TRUE(ibus) << "no IBus in the session";
   // The user's pick in the top bar's input source menu.
   const std::string sources = "Main.panel.statusArea.keyboard._inputSourceManager";
+  // The shell lists pinyin once its IBus has listed its engines, which a loaded machine has
+  // taken more than 20 s to do in a fresh home (Debian 13, once).
   ASSERT_TRUE(
       PollUntil([&] { return session->Eval(sources + ".inputSources[1] !== undefined") == "true"; },
-                20s, 200ms));
+                60s, 200ms))
+      << "the shell never listed pinyin; its IBus is ready: "
+      << session->Eval(sources + "._ibusManager?._ready") << ", sources: "
+      << session->Eval("Object.values(" + sources + ".inputSources).map(s => s.id).join(',')");
   session->Eval(sources + ".inputSources[1].activate(true)");
   ASSERT_TRUE(PollUntil(
       [&] { return session->Eval(sources + ".currentSource.id") == "\"libpinyin\""; }, 20s, 200ms));
