@@ -44,15 +44,20 @@ constexpr const char* kSystemBusConfig = R"(<!DOCTYPE busconfig PUBLIC
 </busconfig>
 )";
 
-// A child of the shell that still runs the shell's own image, some while after its fork: GNOME
-// Shell 43 starts ibus-daemon through a fork that runs script in the child before the exec,
-// and the child now and then deadlocks there on a lock that another thread held at the fork,
-// with the shell waiting on it for ever.
-bool StuckInAFork(pid_t shell) {
-  const auto children = ChildrenOf(shell);
-  return std::any_of(children.begin(), children.end(),
-                     [&](pid_t child) { return ProcessName(child) == ProcessName(shell); });
+// The shell's children that still run the shell's own image: forks on their way to an exec.
+std::vector<pid_t> ForksOf(pid_t shell) {
+  std::vector<pid_t> forks;
+  for (const pid_t child : ChildrenOf(shell)) {
+    if (ProcessName(child) == ProcessName(shell)) forks.push_back(child);
+  }
+  return forks;
 }
+
+// One such fork, some while after it was made, is stuck: GNOME Shell 43 starts ibus-daemon
+// through a fork that runs script in the child before the exec, and the child now and then
+// deadlocks there on a lock that another thread held at the fork, with the shell waiting on it
+// for ever.
+bool StuckInAFork(pid_t shell) { return !ForksOf(shell).empty(); }
 
 // A call to the shell on its bus, to the name its interface gives; its error thrown. `up`: the
 // shell's start is over, so that a stuck fork is mended here rather than by a new shell.
@@ -69,9 +74,7 @@ OwnedVariant CallTheShell(const std::string& address, pid_t shell, bool up, cons
       const bool stuck = up && attempt < 3 &&
                          PollUntil([shell] { return !StuckInAFork(shell); }, 3s, 100ms) == false;
       if (!stuck) throw;
-      for (const pid_t child : ChildrenOf(shell)) {
-        if (ProcessName(child) == ProcessName(shell)) kill(child, SIGKILL);
-      }
+      for (const pid_t child : ForksOf(shell)) kill(child, SIGKILL);
       std::printf("GNOME Shell was stuck in a fork; its stuck child was ended\n");
     }
   }

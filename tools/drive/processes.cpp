@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -146,17 +147,17 @@ std::string RunPath(const std::string& stem) { return RunDirectory() + "/" + ste
 
 void StopProcess(pid_t pid) {
   if (pid <= 0) return;
+  // Opened before the signal, so that it names this process however soon it ends.
+  const int ended = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
   kill(pid, SIGTERM);
   // A process whose main loop is stuck never handles SIGTERM; a test's end must not wait on it.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (waitpid(pid, nullptr, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() >= deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-      return;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  pollfd exit_seen{ended, POLLIN, 0};
+  const bool gone = ended >= 0 ? poll(&exit_seen, 1, 10000) == 1
+                               : PollUntil([pid] { return ProcessGone(pid); },
+                                           std::chrono::seconds(10), std::chrono::milliseconds(20));
+  if (ended >= 0) close(ended);
+  if (!gone) kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
 }
 
 bool PollUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout,

@@ -13,8 +13,8 @@ namespace veltrane {
 // Reads the text of each page that the strip ends up showing (a reply or a notice of ours) for
 // assistive technology, which cannot reach into the web view.
 // The guard module in the page's own process reads it, in a script world of its own, where no
-// script of the page can change what it reads. The text is handed on only: nothing decides anything from it, and it is never
-// logged.
+// script of the page can change what it reads. The text is handed on only: nothing decides
+// anything from it, and it is never logged.
 class StripReader {
  public:
   // `on_text` gets "" when a new load starts, and the page's text once it has loaded.

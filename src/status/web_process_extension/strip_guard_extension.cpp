@@ -98,8 +98,8 @@ void AppendFrameText(JSCContext* context, JSCValue* window, std::string* text, i
 // The page's text as it reads on screen, its white space folded. Read through the script
 // engine's own interface, in a world of the reader's own where no script of the page can change
 // what it reads: no script is compiled or run, so a page without scripts never starts the
-// engine's compiler in its process (2–3 MB of it). Cut well past what the window keeps, so that a page of megabytes
-// does not cross to it whole.
+// engine's compiler in its process (2–3 MB of it). Cut well past what the window keeps, so that
+// a page of megabytes does not cross to it whole.
 std::string ReadText(WebKitWebPage* page) {
   static WebKitScriptWorld* const world = webkit_script_world_new_with_name("veltrane-reader");
   // Deprecated in WebKit 2.48 for site isolation, which WebKitGTK does not turn on, with nothing
