@@ -15,6 +15,8 @@
 
 #include "program_fixture.hpp"
 #include "status/answer/strip_notice.hpp"
+#include "status/guard/process_memory.hpp"
+#include "strip_text.hpp"
 #include "support/query_decoder.hpp"
 
 namespace veltrane::e2e {
@@ -154,10 +156,15 @@ TEST_F(HardeningE2E, ATrickledReplyKeepsTheWindowAnswering) {
   EXPECT_NE(PhoneRequests().back().find("&target=456"), std::string::npos);
 }
 
-class HugeReplyE2E : public HardeningE2E,
-                     public ::testing::WithParamInterface<PhoneBehaviour> {};
+class HugeReplyE2E : public HardeningE2E, public ::testing::WithParamInterface<PhoneBehaviour> {
+ protected:
+  HugeReplyE2E() : at(bus.address(), display.name()) {}
 
-TEST_P(HugeReplyE2E, KeepsTheWindowAnsweringAndItsMemoryIsGivenBack) {
+  AccessibilityClient at;
+};
+
+TEST_P(HugeReplyE2E, IsRefusedInTimeAndTheWindowAnswersAndItsMemoryIsGivenBack) {
+  ASSERT_TRUE(at.WaitForApplication(program->pid(), 20s)) << "the program never registered";
   ExpectDialStillWorks();
   const long before = DirtyKilobytesWithTheWebProcess();
 
@@ -174,6 +181,14 @@ TEST_P(HugeReplyE2E, KeepsTheWindowAnsweringAndItsMemoryIsGivenBack) {
       },
       90s, 200ms))
       << "no notice in place of the page";
+  // The notice of a reply too large, not one of a reply that never ended: the bound holds
+  // however long the page would take to lay out.
+  std::string notice;
+  EXPECT_TRUE(PollUntil(
+      [&] { return (notice = StripTextOf(at, program->pid())) == "未显示：服务的回复过大。"; },
+      10s))
+      << notice;
+  EXPECT_LT(during, 2L * kWebProcessMemoryLimitMegabytes * 1024) << "the bound was passed by far";
   ExpectDialStillWorks();
   EXPECT_NE(PhoneRequests().back().find("&target=789"), std::string::npos);
   const long after = DirtyKilobytesOnceUnder(before + 30 * 1024, 20s);

@@ -27,6 +27,7 @@ LostLoadRepeat::~LostLoadRepeat() {
 }
 
 void LostLoadRepeat::Asked(const std::string& address) {
+  m_ending_too_large = false;
   // A newer load takes the place of one still to be repeated.
   m_lost_load.reset();
   m_load_not_started = address;
@@ -49,21 +50,30 @@ void LostLoadRepeat::OnResponsivenessChanged(WebKitWebView* view, GParamSpec*, g
   if (!repeats) repeat->m_notices.ShowNoticeSoon(Refusal::kViewStuck);
 }
 
+void LostLoadRepeat::EndTooLarge() {
+  m_ending_too_large = true;
+  webkit_web_view_terminate_web_process(m_view);
+}
+
 void LostLoadRepeat::OnWebProcessTerminated(WebKitWebView*,
                                             WebKitWebProcessTerminationReason reason,
                                             gpointer self) {
   auto* repeat = static_cast<LostLoadRepeat*>(self);
   const bool unanswered = repeat->m_take_load_under_way();
+  const bool too_large = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ||
+                         (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API &&
+                          std::exchange(repeat->m_ending_too_large, false));
+  const bool making_way = reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API && !too_large;
   // A load asked for just before WebKit heard that the process had ended went to the dead
   // process and would be lost without a word. Its answer is what the strip owes, not a word
   // about the process.
-  if (reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API && repeat->m_load_not_started) {
+  if (!making_way && repeat->m_load_not_started) {
     repeat->RepeatLoadNotStartedSoon();
     return;
   }
   // Whether it was on view yet or not, a page that took the web process past the strip's
   // memory limit was a reply too large to show.
-  if (reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT) {
+  if (too_large) {
     repeat->m_notices.ShowNoticeSoon(Refusal::kOversized);
     return;
   }
@@ -71,7 +81,7 @@ void LostLoadRepeat::OnWebProcessTerminated(WebKitWebView*,
   // itself during a load (WebKit ends it when a reply redirects to a local file, or when a page
   // starts a view transition that it cannot draw) would leave the earlier page's picture in the
   // strip.
-  if (unanswered && reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API) {
+  if (unanswered && !making_way) {
     repeat->m_notices.ShowNoticeSoon(Refusal::kViewEnded);
   }
 }

@@ -14,7 +14,8 @@ namespace veltrane {
 // When the web process goes, a load asked for and not started yet went with it without a word:
 // it is asked for again in the process that replaces it. It never started, so it sent nothing,
 // and asking once more sends it once. A page that keeps the web process from answering is
-// ended; one that took the process with it gives way to a notice.
+// ended; one that took the process with it, or took more memory than the strip allows, gives
+// way to a notice.
 class LostLoadRepeat {
  public:
   // `take_load_under_way` tells whether a load had started and had no answer yet, and forgets
@@ -29,6 +30,9 @@ class LostLoadRepeat {
   // A load of the address is being asked for. The address of a call carries the password, so it
   // is kept no longer than until the load starts.
   void Asked(const std::string& address);
+  // Ends the web process, whose memory has grown past the strip's bound, as WebKit would:
+  // the strip says the reply was too large.
+  void EndTooLarge();
 
  private:
   static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
@@ -47,6 +51,7 @@ class LostLoadRepeat {
   std::optional<std::string> m_load_not_started;
   std::optional<std::string> m_lost_load;
   guint m_repeat_source = 0;
+  bool m_ending_too_large = false;
   std::vector<gulong> m_view_handlers;
 };
 

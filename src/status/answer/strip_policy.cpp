@@ -10,13 +10,15 @@ StripPolicy::StripPolicy(WebKitWebView* view, WebKitNetworkSession* session, Str
       m_answer(view, m_notices, m_limit, guard),
       m_repeat(
           view, m_notices, [this] { return m_answer.TakeLoadUnderWay(); },
-          [view, &guard](const std::string& address) { guard.Load(view, address); }) {}
+          [view, &guard](const std::string& address) { guard.Load(view, address); }),
+      m_bound(view, [this] { m_repeat.EndTooLarge(); }) {}
 
 void StripPolicy::LoadAsked(const std::string& address) {
   m_notices.Drop();
   m_repeat.Asked(address);
   m_limit.Start();
   m_answer.Asked();
+  m_bound.LoadAsked();
 }
 
 }  // namespace veltrane

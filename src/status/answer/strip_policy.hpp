@@ -9,6 +9,7 @@
 #include "status/answer/no_answer_limit.hpp"
 #include "status/answer/press_answer.hpp"
 #include "status/answer/strip_notices.hpp"
+#include "status/guard/memory_bound.hpp"
 #include "status/guard/page_rules.hpp"
 #include "status/guard/strip_guard.hpp"
 
@@ -17,7 +18,7 @@ namespace veltrane {
 // Everything that stands between the view and what the strip shows: what a page may do
 // (PageRules), the answer owed to the last press (PressAnswer) and how long it may take
 // (NoAnswerLimit), the notices that take a page's place (StripNotices), and the load that a
-// web process took with it (LostLoadRepeat).
+// web process took with it (LostLoadRepeat), or that took too much of it (MemoryBound).
 class StripPolicy {
  public:
   StripPolicy(WebKitWebView* view, WebKitNetworkSession* session, StripGuard& guard);
@@ -37,6 +38,7 @@ class StripPolicy {
   PageRules m_rules;
   PressAnswer m_answer;
   LostLoadRepeat m_repeat;
+  MemoryBound m_bound;
 };
 
 }  // namespace veltrane

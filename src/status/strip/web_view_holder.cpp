@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "status/answer/reply_encoding.hpp"
+#include "status/guard/process_memory.hpp"
 
 namespace veltrane {
 
@@ -11,9 +12,6 @@ namespace {
 
 // A reply of one line arrives in well under this.
 constexpr auto kStuckAfter = std::chrono::seconds(2);
-
-// A web process showing one line of reply holds about 30 MB of its own.
-constexpr guint kWebProcessMemoryLimitMegabytes = 1024;
 
 // A page that starts a view transition makes WebKit composite even under the NEVER policy, and
 // with GDK's GL or WebKit's DMA-BUF renderer off (as the program starts them) WebKit has
@@ -49,12 +47,11 @@ GObjectPtr<WebKitSettings> StripSettings() {
   return settings;
 }
 
-// A reply that declares no length cannot be refused for its size before it arrives, and laying
-// out a 50 MB page of lines took the web process past 4 GB, which it then kept. WebKit ends a
-// web process that has grown past this bound, and the strip then says that the reply was too
-// large. It looks every 30 seconds, between tasks, as it does by default: each look costs the
-// web process 7 to 17 ms of processor time, which a window that mostly waits should not spend
-// every second.
+// WebKit ends a web process that has grown past the strip's bound, and the strip then says that
+// the reply was too large. This covers a page that grows long after it has loaded; while one
+// loads, MemoryBound looks far more often. WebKit looks every 30 seconds, between tasks, as it
+// does by default: each look costs the web process 7 to 17 ms of processor time, which a window
+// that mostly waits should not spend every second.
 GObjectPtr<WebKitWebContext> StripContext() {
   const std::unique_ptr<WebKitMemoryPressureSettings,
                         decltype(&webkit_memory_pressure_settings_free)>
