@@ -3,11 +3,13 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <memory>
+#include <set>
 
 namespace veltrane {
 
@@ -56,24 +58,54 @@ std::optional<unsigned long> ParseOwnResidentPages(std::string_view statm) {
   return *resident - *file_backed;
 }
 
-std::vector<pid_t> WebProcessesOf(pid_t program, const std::string& proc) {
-  std::map<pid_t, ProcessStat> processes;
+namespace {
+
+std::vector<pid_t> NumberedEntries(const std::string& folder) {
+  std::vector<pid_t> numbers;
   const auto close = [](DIR* directory) { closedir(directory); };
-  const std::unique_ptr<DIR, decltype(close)> listing(opendir(proc.c_str()), close);
-  if (!listing) return {};
+  const std::unique_ptr<DIR, decltype(close)> listing(opendir(folder.c_str()), close);
+  if (!listing) return numbers;
   while (const dirent* entry = readdir(listing.get())) {
     const std::string_view name = entry->d_name;
-    pid_t pid = 0;
-    const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), pid);
-    if (error != std::errc() || end != name.data() + name.size()) continue;
-    if (auto stat = ParseProcessStat(ReadFile(proc + "/" + std::string(name) + "/stat"))) {
+    pid_t number = 0;
+    const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), number);
+    if (error == std::errc() && end == name.data() + name.size()) numbers.push_back(number);
+  }
+  return numbers;
+}
+
+// The children of a process, from what each of its threads started; nothing if the kernel
+// keeps no such list.
+std::optional<std::vector<pid_t>> ChildrenOf(pid_t pid, const std::string& proc) {
+  const std::string tasks = proc + "/" + std::to_string(pid) + "/task";
+  std::optional<std::vector<pid_t>> children;
+  for (const pid_t task : NumberedEntries(tasks)) {
+    std::ifstream list(tasks + "/" + std::to_string(task) + "/children");
+    if (!list) continue;
+    if (!children) children.emplace();
+    for (pid_t child = 0; list >> child;) children->push_back(child);
+  }
+  return children;
+}
+
+bool IsWebProcess(pid_t pid, const std::string& proc) {
+  const auto stat = ParseProcessStat(ReadFile(proc + "/" + std::to_string(pid) + "/stat"));
+  return stat && stat->name == kWebProcessName;
+}
+
+// Every process, climbing from each web process to its parents: for a kernel without lists of
+// children, at the price of reading all of them.
+std::vector<pid_t> WebProcessesByParents(pid_t program, const std::string& proc) {
+  std::map<pid_t, ProcessStat> processes;
+  for (const pid_t pid : NumberedEntries(proc)) {
+    if (auto stat = ParseProcessStat(ReadFile(proc + "/" + std::to_string(pid) + "/stat"))) {
       processes.emplace(pid, std::move(*stat));
     }
   }
   std::vector<pid_t> found;
   for (const auto& [pid, stat] : processes) {
     if (stat.name != kWebProcessName) continue;
-    // Up the chain of parents; a chain that loops or leaves the listing ends the climb.
+    // A chain that loops or leaves the listing ends the climb.
     pid_t above = stat.parent;
     for (std::size_t steps = 0; steps < processes.size() && above != program; ++steps) {
       const auto parent = processes.find(above);
@@ -82,6 +114,31 @@ std::vector<pid_t> WebProcessesOf(pid_t program, const std::string& proc) {
     }
     if (above == program) found.push_back(pid);
   }
+  return found;
+}
+
+}  // namespace
+
+std::vector<pid_t> WebProcessesOf(pid_t program, const std::string& proc) {
+  // Down from the program: a handful of small reads, where the whole listing is hundreds.
+  std::vector<pid_t> found;
+  std::vector<pid_t> below{program};
+  std::set<pid_t> seen{program};
+  while (!below.empty()) {
+    const pid_t pid = below.back();
+    below.pop_back();
+    const auto children = ChildrenOf(pid, proc);
+    if (!children) {
+      if (pid == program) return WebProcessesByParents(program, proc);
+      continue;  // gone on the way down
+    }
+    for (const pid_t child : *children) {
+      if (!seen.insert(child).second) continue;
+      if (IsWebProcess(child, proc)) found.push_back(child);
+      below.push_back(child);
+    }
+  }
+  std::sort(found.begin(), found.end());
   return found;
 }
 

@@ -70,7 +70,9 @@ INSTANTIATE_TEST_SUITE_P(
                       StatmCase{"Empty", "", std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
-class ProcessTree : public ::testing::Test {
+// Where the kernel keeps lists of children, the walk goes down them; where it does not, it
+// climbs from every process to its parents.
+class ProcessTree : public ::testing::TestWithParam<bool> {
  protected:
   ProcessTree() {
     std::string pattern = std::string(g_get_tmp_dir()) + "/veltrane-proc-XXXXXX";
@@ -83,6 +85,14 @@ class ProcessTree : public ::testing::Test {
     std::filesystem::create_directories(folder);
     std::ofstream(folder / "stat") << pid << " (" << name << ") S " << parent << " 1 1 0 -1\n";
     if (!statm.empty()) std::ofstream(folder / "statm") << statm;
+    std::filesystem::create_directories(folder / "task" / std::to_string(pid));
+    if (!GetParam()) return;
+    // A child started by the parent's second thread is in that thread's list.
+    const auto thread = std::filesystem::path(m_root) / std::to_string(parent) / "task" /
+                        std::to_string(parent + (pid % 2));
+    std::filesystem::create_directories(thread);
+    std::ofstream(thread / "children", std::ios::app) << pid << ' ';
+    std::ofstream(folder / "task" / std::to_string(pid) / "children", std::ios::app);
   }
 
   std::vector<pid_t> Found(pid_t program) {
@@ -94,7 +104,7 @@ class ProcessTree : public ::testing::Test {
   std::string m_root;
 };
 
-TEST_F(ProcessTree, FindsTheProgramsWebProcessesBelowItsSandboxAndNoOthers) {
+TEST_P(ProcessTree, FindsTheProgramsWebProcessesBelowItsSandboxAndNoOthers) {
   Add(100, "veltrane-phone", 50);
   Add(101, "bwrap", 100);
   Add(102, "bwrap", 101);
@@ -106,13 +116,16 @@ TEST_F(ProcessTree, FindsTheProgramsWebProcessesBelowItsSandboxAndNoOthers) {
   Add(301, "bwrap", 300);
   Add(400, "WebKitWebProcess", 100);  // not a name the kernel gives
   std::filesystem::create_directories(std::filesystem::path(m_root) / "500");  // gone mid-walk
+  if (GetParam()) {  // listed, and gone since
+    std::ofstream(std::filesystem::path(m_root) / "100/task/100/children", std::ios::app) << "600 ";
+  }
   std::filesystem::create_directories(std::filesystem::path(m_root) / "self");
   std::ofstream(std::filesystem::path(m_root) / "meminfo") << "MemTotal: 1 kB\n";
   EXPECT_EQ(Found(100), (std::vector<pid_t>{103, 104}));
   EXPECT_EQ(Found(999), std::vector<pid_t>{});
 }
 
-TEST_F(ProcessTree, ReadsMegabytesAndNothingOfAProcessThatHasGone) {
+TEST_P(ProcessTree, ReadsMegabytesAndNothingOfAProcessThatHasGone) {
   const unsigned long page = static_cast<unsigned long>(sysconf(_SC_PAGESIZE));
   const unsigned long pages_in_300_mb = 300 * 1024 * 1024 / page;
   Add(103, "WebKitWebProces", 1,
@@ -122,6 +135,10 @@ TEST_F(ProcessTree, ReadsMegabytesAndNothingOfAProcessThatHasGone) {
   EXPECT_EQ(OwnResidentMegabytes(104, m_root), std::nullopt);
   EXPECT_EQ(WebProcessesOf(100, m_root + "/none"), std::vector<pid_t>{});
 }
+
+INSTANTIATE_TEST_SUITE_P(Kernels, ProcessTree, ::testing::Bool(), [](const auto& info) {
+  return info.param ? "WithListsOfChildren" : "WithParentsOnly";
+});
 
 }  // namespace
 }  // namespace veltrane
