@@ -82,12 +82,20 @@ std::string ScriptPage(const std::string& body) {
 }
 }  // namespace
 
+// Each result is reported before the script goes on: the dialogs' message takes the page's
+// place once it has loaded, and a report still under way would go with it.
 std::string DialogsPage() {
   return ScriptPage(
       "<p>dialogs</p><script>"
-      "report('alert', alert('veltrane alert'));"
-      "report('confirm', confirm('veltrane confirm'));"
-      "report('prompt', prompt('veltrane prompt', 'default'));"
+      "function reportNow(what, result) {"
+      "  var request = new XMLHttpRequest();"
+      "  request.open('GET', '/report?what=' + what + '&result=' +"
+      "               encodeURIComponent(String(result)), false);"
+      "  request.send();"
+      "}"
+      "reportNow('alert', alert('veltrane alert'));"
+      "reportNow('confirm', confirm('veltrane confirm'));"
+      "reportNow('prompt', prompt('veltrane prompt', 'default'));"
       "</script>");
 }
 

@@ -44,6 +44,10 @@ PressAnswer::~PressAnswer() {
 
 void PressAnswer::Asked() {
   m_press_not_started = true;
+  // What the page on view said, or how it reads, is no answer to this press; shown now, it
+  // would also take the place of the press's load before WebKit has started it.
+  m_dialog_message.reset();
+  m_encoding.Cancel();
   if (!std::exchange(m_awaiting, true) && m_awaiting_listener) m_awaiting_listener(true);
 }
 
@@ -72,14 +76,16 @@ void PressAnswer::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer 
     answer->m_failure = Failure::kNone;
     answer->m_encoding.Cancel();
     answer->m_guard.TakeRefusedRedirect();  // one of the page before
-    // What the page before said is no answer to this press.
-    if (std::exchange(answer->m_press_not_started, false)) answer->m_dialog_message.reset();
+    answer->m_press_not_started = false;
   }
   // Not at the commit: a page committed is not yet drawn, and a web process that ends before
   // the load finishes leaves the earlier page's picture in the strip (WebKit 2.54 ends it so on
   // a page that starts a view transition).
   if (event == WEBKIT_LOAD_FINISHED) {
     answer->m_load_unanswered = false;
+    // The page before a press that WebKit has not started yet may still finish: the press is
+    // what the strip waits for.
+    if (answer->m_press_not_started) return;
     switch (std::exchange(answer->m_failure, Failure::kNone)) {
       case Failure::kNone:
         return answer->PageLoaded();
@@ -124,6 +130,9 @@ gboolean PressAnswer::OnLoadFailed(WebKitWebView*, WebKitLoadEvent event, gchar*
                                    GError* error, gpointer self) {
   auto* answer = static_cast<PressAnswer*>(self);
   answer->m_load_unanswered = false;
+  // The page before a press that WebKit has not started yet: a notice of its failure would
+  // take the place of the press's load.
+  if (answer->m_press_not_started) return TRUE;
   std::string line = FailureLine(error, address);
   // The guard stopped the page's load at a redirect to an address that may not be sent, which
   // leaves no page to show.
