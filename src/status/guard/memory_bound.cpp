@@ -39,10 +39,11 @@ bool MemoryBound::Settled() const {
   return *most - *least < kSettledMegabytes;
 }
 
-void MemoryBound::Stop() {
-  StopSource(m_source);
+gboolean MemoryBound::Done() {
+  m_source = 0;
   m_web_processes.clear();
   m_recent.clear();
+  return G_SOURCE_REMOVE;
 }
 
 gboolean MemoryBound::Look(gpointer self) {
@@ -57,17 +58,13 @@ gboolean MemoryBound::Look(gpointer self) {
   // A process that has gone was replaced, or is about to be.
   if (lost_one) bound->m_web_processes = WebProcessesOf(getpid());
   if (most >= kWebProcessMemoryLimitMegabytes) {
-    bound->m_source = 0;
-    bound->Stop();
+    bound->Done();
     bound->m_passed();
     return G_SOURCE_REMOVE;
   }
   bound->m_recent.push_back(most);
   if (bound->m_recent.size() > kSettledLooks) bound->m_recent.pop_front();
-  if (!bound->Settled()) return G_SOURCE_CONTINUE;
-  bound->m_source = 0;
-  bound->Stop();
-  return G_SOURCE_REMOVE;
+  return bound->Settled() ? bound->Done() : G_SOURCE_CONTINUE;
 }
 
 }  // namespace veltrane

@@ -27,7 +27,8 @@ class MemoryBound {
   static gboolean Look(gpointer self);
   // Whether the page is loaded and has held still for the last looks.
   bool Settled() const;
-  void Stop();
+  // The watch is over; its source ends with the look that calls this.
+  gboolean Done();
 
   WebKitWebView* m_view;
   std::function<void()> m_passed;

@@ -3,7 +3,6 @@
 #include <dirent.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <charconv>
 #include <fstream>
 #include <iterator>
@@ -138,7 +137,6 @@ std::vector<pid_t> WebProcessesOf(pid_t program, const std::string& proc) {
       below.push_back(child);
     }
   }
-  std::sort(found.begin(), found.end());
   return found;
 }
 
