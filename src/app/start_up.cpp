@@ -1,7 +1,6 @@
 #include "app/start_up.hpp"
 
 #include <gtkmm/application.h>
-#include <gtkmm/icontheme.h>
 
 #include <gtk/gtk.h>
 
@@ -11,19 +10,9 @@
 
 #include "app/failure_report.hpp"
 #include "app/identity.hpp"
+#include "app/window_icon.hpp"
 
 namespace veltrane {
-
-namespace {
-
-// The icon set is built in, so that the window has its icon before it is installed as well.
-void ShowIconThroughTheme() {
-  Gtk::IconTheme::get_for_display(Gdk::Display::get_default())
-      ->add_resource_path(kIconResourcePath);
-  Gtk::Window::set_default_icon_name(kApplicationId);
-}
-
-}  // namespace
 
 StartUp::StartUp(const Glib::RefPtr<Gtk::Application>& application, const Settings& settings,
                  std::vector<std::string> environment_for_children)
@@ -32,7 +21,6 @@ StartUp::StartUp(const Glib::RefPtr<Gtk::Application>& application, const Settin
                std::move(environment_for_children)) {
   SetFailureDialogParent(&m_window);
   m_window.Load();
-  application->signal_startup().connect(&ShowIconThroughTheme);
   application->signal_activate().connect([this, application = application.get()] {
     application->add_window(m_window);
     m_window.present();
@@ -45,8 +33,13 @@ int RunProgram(const Settings& settings, std::vector<std::string> environment_fo
   // NON_UNIQUE: a second start is a second, independent program, not a new window of the first.
   // Created first, so that the processes WebKit starts know the program's id.
   auto application = Gtk::Application::create(kApplicationId, Gio::Application::Flags::NON_UNIQUE);
+  // The icons are added to the icon theme before the window is built, and the theme read while
+  // it is; the application adding the same icons again as it starts would have the theme read
+  // once more as the window maps. Nothing else lies under the application's resource path.
+  g_application_set_resource_base_path(G_APPLICATION(application->gobj()), nullptr);
   InstallFailureFunnel();
   gtk_init();
+  ShowWindowIcon();
   std::optional<StartUp> start_up;
   try {
     start_up.emplace(application, settings, std::move(environment_for_children));
