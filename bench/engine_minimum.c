@@ -63,11 +63,15 @@ static gboolean on_close(GtkWindow* window, gpointer loop) {
   return FALSE;
 }
 
-int main(void) {
+/* Software drawing, as the program draws; before GTK starts. */
+void engine_minimum_prefer_software(void) {
   g_setenv("GSK_RENDERER", "cairo", FALSE);
   g_setenv(gtk_get_minor_version() >= 16 ? "GDK_DISABLE" : "GDK_DEBUG",
            gtk_get_minor_version() >= 16 ? "gl" : "gl-disable", FALSE);
   g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
+}
+
+int engine_minimum_run(void) {
   gtk_init();
 
   WebKitSettings* settings = webkit_settings_new();
@@ -98,3 +102,10 @@ int main(void) {
   g_main_loop_unref(loop);
   return 0;
 }
+
+#ifndef ENGINE_MINIMUM_NO_MAIN
+int main(void) {
+  engine_minimum_prefer_software();
+  return engine_minimum_run();
+}
+#endif

@@ -1,8 +1,9 @@
 // veltrane-bench [RUNS] [--startup-only] [--cold-accessibility-bus] [--variant "NAME=VALUE ..."]...
 //                [--build PROGRAM]...:
 // start-up, press latency and memory of the program beside the engine's minimum (the least a
-// WebKitGTK program does: plain GTK in C, its load first), the floor (a gtkmm window with one
-// web view on WebKit's defaults) and, where it was built, the Qt 6 WebEngine peer, interleaved.
+// WebKitGTK program does: plain GTK in C, its load first), the same minimum with gtkmm started
+// first (what the bindings cost by themselves), the floor (a gtkmm window with one web view on
+// WebKit's defaults) and, where it was built, the Qt 6 WebEngine peer, interleaved.
 // Memory is the tree's resident footprint, each physical page once (root only), and its PSS. Each
 // run has a fresh Xvfb, a session bus and an accessibility bus that are already running as on a
 // desktop, a fresh home, and the stand-in on a loopback of the benchmark's own.
@@ -292,6 +293,7 @@ int main(int argc, char** argv) {
   }
   std::vector<Subject> subjects{{"program", VELTRANE_BENCH_PROGRAM, {}},
                                 {"minimum", VELTRANE_BENCH_MINIMUM, {}},
+                                {"minimum with gtkmm", VELTRANE_BENCH_MINIMUM_GTKMM, {}},
                                 {"floor", VELTRANE_BENCH_FLOOR, {}}};
   // A variant is the program once more with some variables of the environment set ("A=1 B=2"),
   // for trying a setting before it is built in.
@@ -403,7 +405,7 @@ int main(int argc, char** argv) {
   // Each build and variant of the program beside the minimum, mapping by mapping.
   const Figures& minimum = results["minimum"].back();
   for (const Subject& subject : subjects) {
-    if (subject.name.rfind("program", 0) != 0) continue;
+    if (subject.name.rfind("program", 0) != 0 && subject.name != "minimum with gtkmm") continue;
     const Figures& program = results[subject.name].back();
     std::printf("\n%s:\n", subject.name.c_str());
     PrintByMapping("its footprint after the start page beyond the minimum's",
