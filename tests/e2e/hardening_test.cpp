@@ -253,6 +253,34 @@ TEST_F(HardeningE2E, AReplyWhoseScriptRunsForEverLeavesTheNextPressWorking) {
   EXPECT_EQ(PhoneRequests().size(), 3u) << "each press is sent once";
 }
 
+// The press that a stuck process never started is asked for again in a fresh one, seconds
+// later; the watch on the memory that a reply takes goes on into the fresh process.
+TEST_F(HardeningE2E, AReplyTooLargeAfterAStuckPageIsBoundedInTheFreshProcess) {
+  AccessibilityClient at(bus.address(), display.name());
+  ASSERT_TRUE(at.WaitForApplication(program->pid(), 20s)) << "the program never registered";
+  service->SetPhoneBehaviour(PhoneBehaviour::kEndlessScript);
+  Dial();
+  ASSERT_TRUE(StripShows(RgbFromHex(standin::kEndlessScriptColour)))
+      << "the busy page was never drawn";
+  service->SetPhoneBehaviour(PhoneBehaviour::kHugeChunked);
+  const std::size_t before = PhoneRequests().size();
+  Dial();
+  ASSERT_TRUE(service->WaitForRequest("/phone/", 30s, nullptr, before))
+      << "the press never reached the service";
+  long during = 0;
+  std::string notice;
+  EXPECT_TRUE(PollUntil(
+      [&] {
+        during = std::max(during, PrivateDirtyKilobytes(program->Tree()));
+        return (notice = StripTextOf(at, program->pid())) == "未显示：服务的回复过大。";
+      },
+      90s, 200ms))
+      << notice;
+  EXPECT_LT(during, 2L * kWebProcessMemoryLimitMegabytes * 1024) << "the bound was passed by far";
+  EXPECT_EQ(PhoneRequests().size(), before + 1) << "the press is sent once";
+  ExpectDialStillWorks();
+}
+
 TEST_F(HardeningE2E, NoNewWindowOpens) {
   service->SetPhoneBehaviour(PhoneBehaviour::kWindowOpen);
   Dial();
