@@ -135,6 +135,26 @@ TEST_P(InputMethodE2E, DigitsReachTheServiceAsDigitsAndThePasswordNeverReachesTh
       << "the password is in " << im->Name() << "'s files";
 }
 
+// A number typed in a burst, as a quick typist's keys come while the window is busy, is held
+// in the order typed, every time.
+TEST_P(InputMethodE2E, DigitsTypedInABurstKeepTheirOrder) {
+  program->Click(kText3.x, kText3.y);
+  if (!im->WidthKeys().empty()) program->Key(im->WidthKeys());
+  const std::string number = "1357924680135";
+  for (int round = 0; round < 4; ++round) {
+    program->Click(kText3.x, kText3.y);
+    program->Key("ctrl+a BackSpace");
+    ASSERT_TRUE(PollUntil([&] { return FieldText(kOtherNumber).empty(); }, 15s));
+    TypeIntoField(kText3, kOtherNumber, number.substr(0, 1), Typed(number.substr(0, 1)));
+    program->Type(number.substr(1), 4);
+    const std::string held = Typed(number);
+    std::string text;
+    EXPECT_TRUE(
+        PollUntil([&] { return (text = FieldText(kOtherNumber)).size() >= held.size(); }, 15s));
+    EXPECT_EQ(text, held) << im->Name() << ", round " << round;
+  }
+}
+
 TEST_P(InputMethodE2E, EachFieldTellsTheInputMethodWhatItHolds) {
   program->Click(kText1.x, kText1.y);
   if (!im->WidthKeys().empty()) program->Key(im->WidthKeys());

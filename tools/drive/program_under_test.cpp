@@ -144,7 +144,9 @@ ScreenPosition ProgramUnderTest::OnScreen(int x, int y) const {
   return {corner.x + x, corner.y + y};
 }
 
-void ProgramUnderTest::Type(const std::string& text) { Xdo("type --delay 40 -- '" + text + "'"); }
+void ProgramUnderTest::Type(const std::string& text, int milliseconds_apart) {
+  Xdo("type --delay " + std::to_string(milliseconds_apart) + " -- '" + text + "'");
+}
 
 void ProgramUnderTest::Key(const std::string& keys) { Xdo("key --delay 60 " + keys); }
 

@@ -50,7 +50,8 @@ class ProgramUnderTest {
   // Real X input relative to the window's client area. Each returns once the X server holds
   // the input; the program takes it in order, so a test waits on what the input brings about.
   void Click(int x, int y);
-  void Type(const std::string& text);
+  // Keys 40 ms apart, as a quick typist's; fewer for a burst.
+  void Type(const std::string& text, int milliseconds_apart = 40);
   void Key(const std::string& keys);
   Screenshot Shoot(const std::string& name) const;
   // Where a point of the window's client area lies on the screen.
