@@ -118,10 +118,10 @@ TEST_F(ProgramE2E, EachClickOnTheLinkStartsTheBrowserOnceWithTheAddressAlone) {
   program->Click(kLabel6.x, kLabel6.y);
   program->Click(kLabel6.x, kLabel6.y + 3);
   PollUntil([] { return BrowserStarts().size() >= 2; }, 10s);
-  // The program's own drawing choices stay with the program.
+  // The program's own drawing and typing choices stay with the program.
   std::string expected = "1\thttp://127.0.0.1:" + std::to_string(VELTRANE_TEST_PORT) + "/";
-  for (const char* name :
-       {"GSK_RENDERER", "GDK_DEBUG", "GDK_DISABLE", "WEBKIT_DISABLE_DMABUF_RENDERER"}) {
+  for (const char* name : {"GSK_RENDERER", "GDK_DEBUG", "GDK_DISABLE",
+                           "WEBKIT_DISABLE_DMABUF_RENDERER", "IBUS_ENABLE_SYNC_MODE"}) {
     const char* users = std::getenv(name);
     expected += std::string("\t") + name + "=" + (users ? users : "(unset)");
   }
