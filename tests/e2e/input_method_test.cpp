@@ -69,10 +69,11 @@ class InputMethodE2E : public ProgramE2E, public ::testing::WithParamInterface<I
   }
 
   // Types into the field as a user does, and waits until the field holds what was typed, one
-  // character for each key. The rest follows once the first key shows in the field: IBus 1.5.27
-  // takes a field's first key while the field's context is still on its way, and a key close
-  // behind it then passed it (对方电话 held 01086 for 10086 once, on a loaded machine); a person
-  // types on once the first digit is there.
+  // character for each key. The rest follows once the first key shows in the field: IBus 1.5.27,
+  // answering keys asynchronously, took a field's first key while the field's context was still
+  // on its way, and a key close behind it then passed it (对方电话 held 01086 for 10086 once, on
+  // a loaded machine). The program now has IBus answer each key in turn, which
+  // DigitsTypedInABurstKeepTheirOrder types into without this wait.
   void TypeIntoField(Point field, const std::string& name, const std::string& keys,
                      const std::string& held) {
     program->Click(field.x, field.y);
@@ -135,8 +136,8 @@ TEST_P(InputMethodE2E, DigitsReachTheServiceAsDigitsAndThePasswordNeverReachesTh
       << "the password is in " << im->Name() << "'s files";
 }
 
-// A number typed in a burst, as a quick typist's keys come while the window is busy, is held
-// in the order typed, every time.
+// A number typed in a burst right after the click, as a quick typist's keys come while the
+// window is busy, is held in the order typed, every time.
 TEST_P(InputMethodE2E, DigitsTypedInABurstKeepTheirOrder) {
   program->Click(kText3.x, kText3.y);
   if (!im->WidthKeys().empty()) program->Key(im->WidthKeys());
@@ -145,8 +146,7 @@ TEST_P(InputMethodE2E, DigitsTypedInABurstKeepTheirOrder) {
     program->Click(kText3.x, kText3.y);
     program->Key("ctrl+a BackSpace");
     ASSERT_TRUE(PollUntil([&] { return FieldText(kOtherNumber).empty(); }, 15s));
-    TypeIntoField(kText3, kOtherNumber, number.substr(0, 1), Typed(number.substr(0, 1)));
-    program->Type(number.substr(1), 4);
+    program->Type(number, 4);
     const std::string held = Typed(number);
     std::string text;
     EXPECT_TRUE(
