@@ -33,13 +33,9 @@ int RunProgram(const Settings& settings, std::vector<std::string> environment_fo
   // NON_UNIQUE: a second start is a second, independent program, not a new window of the first.
   // Created first, so that the processes WebKit starts know the program's id.
   auto application = Gtk::Application::create(kApplicationId, Gio::Application::Flags::NON_UNIQUE);
-  // The icons are added to the icon theme before the window is built, and the theme read while
-  // it is; the application adding the same icons again as it starts would have the theme read
-  // once more as the window maps. Nothing else lies under the application's resource path.
-  g_application_set_resource_base_path(G_APPLICATION(application->gobj()), nullptr);
   InstallFailureFunnel();
   gtk_init();
-  ShowWindowIcon();
+  ShowWindowIcon(G_APPLICATION(application->gobj()));
   std::optional<StartUp> start_up;
   try {
     start_up.emplace(application, settings, std::move(environment_for_children));

@@ -18,7 +18,11 @@ void ReadIconTheme(GTask* task, gpointer theme, gpointer, GCancellable*) {
 
 }  // namespace
 
-void ShowWindowIcon() {
+void ShowWindowIcon(GApplication* application) {
+  // The application would add the same icons again as it starts, which drops the theme once
+  // more, to be read on the main thread as the window maps. Nothing else lies under its
+  // resource path.
+  g_application_set_resource_base_path(application, nullptr);
   GtkIconTheme* theme = gtk_icon_theme_get_for_display(gdk_display_get_default());
   // Built in, so that the window has its icon before it is installed as well. Adding the path
   // drops what GTK's own early read found, hence the read of our own after it.

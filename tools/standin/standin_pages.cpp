@@ -71,9 +71,17 @@ std::string HugePageChunk() {
 }
 
 namespace {
+// report() goes on while the request is under way; reportNow() waits for it, for a page that
+// may give way as soon as its script ends.
 constexpr const char* kReport =
-    "<script>function report(what, result) {"
-    "  return fetch('/report?what=' + what + '&result=' + encodeURIComponent(String(result)));"
+    "<script>function reportAddress(what, result) {"
+    "  return '/report?what=' + what + '&result=' + encodeURIComponent(String(result));"
+    "}"
+    "function report(what, result) { return fetch(reportAddress(what, result)); }"
+    "function reportNow(what, result) {"
+    "  var request = new XMLHttpRequest();"
+    "  request.open('GET', reportAddress(what, result), false);"
+    "  request.send();"
     "}</script>";
 
 std::string ScriptPage(const std::string& body) {
@@ -87,12 +95,6 @@ std::string ScriptPage(const std::string& body) {
 std::string DialogsPage() {
   return ScriptPage(
       "<p>dialogs</p><script>"
-      "function reportNow(what, result) {"
-      "  var request = new XMLHttpRequest();"
-      "  request.open('GET', '/report?what=' + what + '&result=' +"
-      "               encodeURIComponent(String(result)), false);"
-      "  request.send();"
-      "}"
       "reportNow('alert', alert('veltrane alert'));"
       "reportNow('confirm', confirm('veltrane confirm'));"
       "reportNow('prompt', prompt('veltrane prompt', 'default'));"

@@ -41,8 +41,6 @@ bool MemoryBound::Settled() const {
 
 gboolean MemoryBound::Done() {
   m_source = 0;
-  m_web_processes.clear();
-  m_recent.clear();
   return G_SOURCE_REMOVE;
 }
 

@@ -27,7 +27,8 @@ class MemoryBound {
   static gboolean Look(gpointer self);
   // Whether the page is loaded and has held still for the last looks.
   bool Settled() const;
-  // The watch is over; its source ends with the look that calls this.
+  // The watch is over; its source ends with the look that calls this. What it read is reset
+  // when the next one starts.
   gboolean Done();
 
   WebKitWebView* m_view;
