@@ -267,14 +267,20 @@ TEST_F(HardeningE2E, AReplyTooLargeAfterAStuckPageIsBoundedInTheFreshProcess) {
   Dial();
   ASSERT_TRUE(service->WaitForRequest("/phone/", 30s, nullptr, before))
       << "the press never reached the service";
+  // Watched from the screen while the page is laid out: reading the strip's text meanwhile
+  // would ask the busy web process, and WebKit would find it not answering before the bound.
   long during = 0;
-  std::string notice;
   EXPECT_TRUE(PollUntil(
       [&] {
         during = std::max(during, PrivateDirtyKilobytes(program->Tree()));
-        return (notice = StripTextOf(at, program->pid())) == "未显示：服务的回复过大。";
+        return StripPixelsOf(RgbFromHex(kNoticeBackground)) > kStripPixels / 2;
       },
       90s, 200ms))
+      << "no notice in place of the page";
+  std::string notice;
+  EXPECT_TRUE(PollUntil(
+      [&] { return (notice = StripTextOf(at, program->pid())) == "未显示：服务的回复过大。"; },
+      10s))
       << notice;
   EXPECT_LT(during, 2L * kWebProcessMemoryLimitMegabytes * 1024) << "the bound was passed by far";
   EXPECT_EQ(PhoneRequests().size(), before + 1) << "the press is sent once";
