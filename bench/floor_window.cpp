@@ -1,40 +1,53 @@
 // The floor the program is measured against: a bare GTK 4 window of the same size whose only
 // content is one WebKitWebView with WebKit's default settings, clipped the same way and loading
 // the same start page; one button loads the same call address, so that presses compare too.
-#include <gtkmm/application.h>
-#include <gtkmm/button.h>
-#include <gtkmm/fixed.h>
-#include <gtkmm/window.h>
+#include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
+#include <memory>
+
+#include "status/gobject_ptr.hpp"
 #include "status/strip/clip_frame.hpp"
 
+namespace {
+
+struct Floor {
+  veltrane::ClipFrame strip;
+  GtkWidget* view = nullptr;
+};
+
+void LoadCall(GtkButton*, gpointer view) {
+  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), VELTRANE_BENCH_CALL_ADDRESS);
+}
+
+void Activate(GtkApplication* application, gpointer data) {
+  auto* floor = static_cast<Floor*>(data);
+  GtkWidget* window = gtk_application_window_new(application);
+  gtk_window_set_title(GTK_WINDOW(window), "floor 无限回拨");
+  gtk_window_set_resizable(GTK_WINDOW(window), FALSE);
+  GtkWidget* area = gtk_fixed_new();
+  gtk_widget_set_size_request(area, 308, 186);
+  GtkWidget* strip = floor->strip.widget();
+  gtk_widget_set_size_request(strip, 265, 25);
+  floor->view = webkit_web_view_new();
+  floor->strip.SetChild(floor->view);
+  floor->strip.MoveChild(-8, -16, 1032, 161);
+  gtk_fixed_put(GTK_FIXED(area), strip, 16, 120);
+  GtkWidget* dial = gtk_button_new_with_label("拨打");
+  gtk_widget_set_size_request(dial, 57, 25);
+  gtk_fixed_put(GTK_FIXED(area), dial, 216, 40);
+  g_signal_connect(dial, "clicked", G_CALLBACK(LoadCall), floor->view);
+  gtk_window_set_child(GTK_WINDOW(window), area);
+  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(floor->view), VELTRANE_BENCH_START_PAGE);
+  gtk_window_present(GTK_WINDOW(window));
+}
+
+}  // namespace
+
 int main() {
-  auto application =
-      Gtk::Application::create("net.veltrane.PhoneFloor", Gio::Application::Flags::NON_UNIQUE);
-  std::unique_ptr<Gtk::Window> window;
-  application->signal_activate().connect([&] {
-    window = std::make_unique<Gtk::Window>();
-    window->set_title("floor 无限回拨");
-    window->set_resizable(false);
-    auto* area = Gtk::make_managed<Gtk::Fixed>();
-    area->set_size_request(308, 186);
-    auto* strip = Gtk::make_managed<veltrane::ClipFrame>();
-    strip->set_size_request(265, 25);
-    Gtk::Widget* view = Glib::wrap(webkit_web_view_new());
-    strip->SetChild(*view);
-    strip->MoveChild(-8, -16, 1032, 161);
-    area->put(*strip, 16, 120);
-    auto* dial = Gtk::make_managed<Gtk::Button>("拨打");
-    dial->set_size_request(57, 25);
-    area->put(*dial, 216, 40);
-    dial->signal_clicked().connect([view] {
-      webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view->gobj()), VELTRANE_BENCH_CALL_ADDRESS);
-    });
-    window->set_child(*area);
-    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view->gobj()), VELTRANE_BENCH_START_PAGE);
-    application->add_window(*window);
-    window->present();
-  });
-  return application->run(0, nullptr);
+  const veltrane::GObjectPtr<GtkApplication> application(
+      gtk_application_new("net.veltrane.PhoneFloor", G_APPLICATION_NON_UNIQUE));
+  Floor floor;
+  g_signal_connect(application.get(), "activate", G_CALLBACK(Activate), &floor);
+  return g_application_run(G_APPLICATION(application.get()), 0, nullptr);
 }

@@ -1,26 +1,28 @@
 #include "app/caption_fit.hpp"
 
-#include <pangomm/attrlist.h>
+#include <memory>
+
+#include "status/gobject_ptr.hpp"
 
 namespace veltrane {
 
-void FitCaptionToWidth(Gtk::Label& label, int width) {
+void FitCaptionToWidth(GtkLabel* label, int width) {
   int natural_width = 0, natural_height = 0;
   // A layout of the widget's own font, without the label's attributes: the caption's own size.
-  label.create_pango_layout(label.get_text())->get_pixel_size(natural_width, natural_height);
+  const GObjectPtr<PangoLayout> own(
+      gtk_widget_create_pango_layout(GTK_WIDGET(label), gtk_label_get_text(label)));
+  pango_layout_get_pixel_size(own.get(), &natural_width, &natural_height);
   double scale = 1.0;
   if (natural_width > width) scale = static_cast<double>(width) / natural_width;
   // Hinted type does not shrink in proportion: a caption scaled to its box's width can come out a
   // pixel wider, so it is shrunk a step further until it fits.
   for (int step = 0; step < 8; ++step) {
-    Pango::AttrList attributes;
-    if (scale < 1.0) {
-      auto shrink = Pango::Attribute::create_attr_scale(scale);
-      attributes.insert(shrink);
-    }
-    label.set_attributes(attributes);
+    const std::unique_ptr<PangoAttrList, decltype(&pango_attr_list_unref)> attributes(
+        pango_attr_list_new(), &pango_attr_list_unref);
+    if (scale < 1.0) pango_attr_list_insert(attributes.get(), pango_attr_scale_new(scale));
+    gtk_label_set_attributes(label, attributes.get());
     int fitted_width = 0, fitted_height = 0;
-    label.get_layout()->get_pixel_size(fitted_width, fitted_height);
+    pango_layout_get_pixel_size(gtk_label_get_layout(label), &fitted_width, &fitted_height);
     if (fitted_width <= width) return;
     scale *= static_cast<double>(width - 1) / fitted_width;
   }

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <gtkmm/widget.h>
-#include <sigc++/connection.h>
+#include <gtk/gtk.h>
 
 #include <functional>
 #include <vector>
 
 #include "app/own_colours.hpp"
+#include "status/signal_connection.hpp"
 
 namespace veltrane {
 
@@ -16,7 +16,7 @@ namespace veltrane {
 // program runs.
 class ContrastWatch {
  public:
-  ContrastWatch(Gtk::Widget& window, std::function<void()> changed);
+  ContrastWatch(GtkWindow* window, std::function<void()> changed);
   ~ContrastWatch();
   ContrastWatch(const ContrastWatch&) = delete;
   ContrastWatch& operator=(const ContrastWatch&) = delete;
@@ -26,12 +26,13 @@ class ContrastWatch {
  private:
   void SettingChanged();
   Surroundings Read() const;
+  static gboolean ReadSettled(gpointer self);
 
-  Gtk::Widget& m_window;
+  GtkWidget* m_window;
   std::function<void()> m_changed;
   OwnColours m_colours;
-  std::vector<sigc::connection> m_settings;
-  sigc::connection m_pending;
+  std::vector<SignalConnection> m_settings;
+  guint m_pending = 0;
 };
 
 }  // namespace veltrane

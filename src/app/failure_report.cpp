@@ -1,14 +1,13 @@
 #include "app/failure_report.hpp"
 
-#include <glibmm/error.h>
-#include <glibmm/exceptionhandler.h>
-#include <glibmm/main.h>
-#include <gtkmm/messagedialog.h>
-#include <gtkmm/window.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <memory>
+
+#include "status/escaped_failure.hpp"
+#include "status/gobject_ptr.hpp"
+#include "status/signal_connection.hpp"
 
 namespace veltrane {
 
@@ -19,16 +18,14 @@ FailureReport& CurrentReport() {
   return report;
 }
 
-Gtk::Window*& DialogParent() {
-  static Gtk::Window* parent = nullptr;
+GtkWindow*& DialogParent() {
+  static GtkWindow* parent = nullptr;
   return parent;
 }
 
 std::string DescribeCurrentException() {
   try {
     throw;
-  } catch (const Glib::Error& error) {
-    return error.what();
   } catch (const std::exception& error) {
     return error.what();
   } catch (...) {
@@ -39,26 +36,32 @@ std::string DescribeCurrentException() {
 void OnEscapedException() { CurrentReport()(DescribeCurrentException()); }
 
 void ShowModalErrorDialog(const std::string& what) {
-  Gtk::MessageDialog dialog("程序出错，即将退出", false, Gtk::MessageType::ERROR,
-                            Gtk::ButtonsType::OK, true);
-  if (DialogParent() != nullptr) dialog.set_transient_for(*DialogParent());
-  dialog.set_title("Veltrane免费网络电话");
-  dialog.set_secondary_text(what);
-  auto loop = Glib::MainLoop::create();
-  dialog.signal_response().connect([&loop](int) { loop->quit(); });
-  dialog.signal_close_request().connect(
-      [&loop] {
-        loop->quit();
-        return false;
-      },
-      false);
-  dialog.present();
-  loop->run();
+  // GtkAlertDialog comes with GTK 4.10; Debian 12 has 4.8.
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  GtkWidget* dialog = gtk_message_dialog_new(DialogParent(), GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR,
+                                             GTK_BUTTONS_OK, "程序出错，即将退出");
+  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", what.c_str());
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  const GObjectPtr<GtkWindow> window(GTK_WINDOW(g_object_ref(dialog)));
+  gtk_window_set_title(window.get(), "Veltrane免费网络电话");
+  const std::unique_ptr<GMainLoop, decltype(&g_main_loop_unref)> loop(
+      g_main_loop_new(nullptr, FALSE), &g_main_loop_unref);
+  const auto quit = [&loop](auto...) { g_main_loop_quit(loop.get()); };
+  const SignalConnection responded =
+      Connect<void(GtkDialog*, int)>(dialog, "response", quit, G_CONNECT_AFTER);
+  const SignalConnection closed = Connect<gboolean(GtkWindow*)>(dialog, "close-request",
+                                                                [&loop](GtkWindow*) -> gboolean {
+                                                                  g_main_loop_quit(loop.get());
+                                                                  return FALSE;
+                                                                });
+  gtk_window_present(window.get());
+  g_main_loop_run(loop.get());
+  gtk_window_destroy(window.get());
 }
 
 }  // namespace
 
-void InstallFailureFunnel() { Glib::add_exception_handler(sigc::ptr_fun(&OnEscapedException)); }
+void InstallFailureFunnel() { SetEscapedFailureHandler(&OnEscapedException); }
 
 void ReportCurrentException() { OnEscapedException(); }
 
@@ -72,6 +75,6 @@ void ReportFailureAndExit(const std::string& what) {
 
 void SetFailureReport(FailureReport report) { CurrentReport() = std::move(report); }
 
-void SetFailureDialogParent(Gtk::Window* parent) { DialogParent() = parent; }
+void SetFailureDialogParent(GtkWindow* parent) { DialogParent() = parent; }
 
 }  // namespace veltrane

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-namespace Gtk { class Window; }
+#include <gtk/gtk.h>
 
 namespace veltrane {
 
@@ -23,6 +23,6 @@ void ReportFailureAndExit(const std::string& what);
 
 // Replaces the report, for instance by one that records instead of ending the process.
 void SetFailureReport(FailureReport report);
-void SetFailureDialogParent(Gtk::Window* parent);
+void SetFailureDialogParent(GtkWindow* parent);
 
 }  // namespace veltrane

@@ -34,7 +34,7 @@ constexpr GtkInputHints kNumberHints =
     static_cast<GtkInputHints>(GTK_INPUT_HINT_NO_SPELLCHECK | GTK_INPUT_HINT_NO_EMOJI);
 }  // namespace
 
-void DeclareContent(Gtk::Editable& field, FieldContent content) {
+void DeclareContent(GtkWidget* field, FieldContent content) {
   GtkText* text = GTK_TEXT(DelegateOf(field));
   switch (content) {
     case FieldContent::AccountNumber:

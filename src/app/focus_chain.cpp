@@ -1,33 +1,35 @@
 #include "app/focus_chain.hpp"
 
 #include <gdk/gdkkeysyms.h>
-#include <gtkmm/root.h>
 
 namespace veltrane {
 
-FocusChain::FocusChain(Gtk::Widget& window, std::vector<Gtk::Widget*> order)
+FocusChain::FocusChain(GtkWidget* window, std::vector<GtkWidget*> order)
     : m_window(window), m_order(std::move(order)) {
-  auto keys = Gtk::EventControllerKey::create();
+  GtkEventController* keys = gtk_event_controller_key_new();
   // Capture phase, so that a focused web view cannot swallow Tab.
-  keys->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
-  keys->signal_key_pressed().connect(sigc::mem_fun(*this, &FocusChain::on_key_pressed), false);
-  window.add_controller(keys);
+  gtk_event_controller_set_propagation_phase(keys, GTK_PHASE_CAPTURE);
+  m_key_pressed = Connect<gboolean(GtkEventControllerKey*, guint, guint, GdkModifierType)>(
+      keys, "key-pressed",
+      [this](GtkEventControllerKey*, guint keyval, guint, GdkModifierType state) -> gboolean {
+        return on_key_pressed(keyval, state);
+      });
+  gtk_widget_add_controller(window, keys);
 }
 
 std::size_t FocusChain::IndexOfFocus() const {
-  const Gtk::Widget* focus = m_window.get_root()->get_focus();
+  GtkWidget* focus = gtk_root_get_focus(gtk_widget_get_root(m_window));
   for (std::size_t i = 0; i < m_order.size(); ++i) {
-    for (const Gtk::Widget* w = focus; w != nullptr; w = w->get_parent()) {
+    for (GtkWidget* w = focus; w != nullptr; w = gtk_widget_get_parent(w)) {
       if (w == m_order[i]) return i;
     }
   }
   return m_order.size();
 }
 
-bool FocusChain::on_key_pressed(guint keyval, guint, Gdk::ModifierType state) {
+bool FocusChain::on_key_pressed(guint keyval, GdkModifierType state) {
   const bool backward = keyval == GDK_KEY_ISO_Left_Tab ||
-                        (keyval == GDK_KEY_Tab &&
-                         (state & Gdk::ModifierType::SHIFT_MASK) == Gdk::ModifierType::SHIFT_MASK);
+                        (keyval == GDK_KEY_Tab && (state & GDK_SHIFT_MASK) == GDK_SHIFT_MASK);
   if (keyval != GDK_KEY_Tab && keyval != GDK_KEY_ISO_Left_Tab && keyval != GDK_KEY_KP_Tab) {
     return false;
   }
@@ -39,7 +41,7 @@ bool FocusChain::on_key_pressed(guint keyval, guint, Gdk::ModifierType state) {
   } else {
     next = backward ? (current + count - 1) % count : (current + 1) % count;
   }
-  m_order[next]->grab_focus();
+  gtk_widget_grab_focus(m_order[next]);
   return true;
 }
 

@@ -1,26 +1,29 @@
 #pragma once
 
-#include <gtkmm/eventcontrollerkey.h>
-#include <gtkmm/widget.h>
-#include <sigc++/trackable.h>
+#include <gtk/gtk.h>
 
 #include <vector>
+
+#include "status/signal_connection.hpp"
 
 namespace veltrane {
 
 // Tab and Shift+Tab walk these widgets in the given order, wrapping around; GTK's own order
-// would follow their positions on screen instead. Trackable: the window's key controller may
-// outlive the chain, and its handler must go with the chain.
-class FocusChain : public sigc::trackable {
+// would follow their positions on screen instead. The window's key controller may outlive the
+// chain, and its handler goes with the chain.
+class FocusChain {
  public:
-  FocusChain(Gtk::Widget& window, std::vector<Gtk::Widget*> order);
+  FocusChain(GtkWidget* window, std::vector<GtkWidget*> order);
+  FocusChain(const FocusChain&) = delete;
+  FocusChain& operator=(const FocusChain&) = delete;
 
  private:
-  bool on_key_pressed(guint keyval, guint keycode, Gdk::ModifierType state);
+  bool on_key_pressed(guint keyval, GdkModifierType state);
   std::size_t IndexOfFocus() const;
 
-  Gtk::Widget& m_window;
-  std::vector<Gtk::Widget*> m_order;
+  GtkWidget* m_window;
+  std::vector<GtkWidget*> m_order;
+  SignalConnection m_key_pressed;
 };
 
 }  // namespace veltrane

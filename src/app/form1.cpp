@@ -1,7 +1,5 @@
 #include "app/form1.hpp"
 
-#include <gtkmm/gestureclick.h>
-
 #include "app/field_content.hpp"
 #include "app/form1_style.hpp"
 #include "app/identity.hpp"
@@ -17,7 +15,27 @@ constexpr int kClientWidth = 4620, kClientHeight = 2790;
 constexpr int kButtonWidth = 855, kButtonHeight = 375;
 constexpr int kHiddenLeft = 120, kHiddenWidth = 1695, kHiddenHeight = 270;
 constexpr int kLabel6Width = 1575;
+
+bool IsToplevel(GtkWindow* window) {
+  GListModel* toplevels = gtk_window_get_toplevels();
+  for (guint i = 0; i < g_list_model_get_n_items(toplevels); ++i) {
+    const GObjectPtr<GObject> item(G_OBJECT(g_list_model_get_item(toplevels, i)));
+    if (item.get() == G_OBJECT(window)) return true;
+  }
+  return false;
+}
 }  // namespace
+
+void WindowDestroy::operator()(GtkWindow* window) const {
+  // Closing the window destroys it already.
+  if (IsToplevel(window)) gtk_window_destroy(window);
+  g_object_unref(window);
+}
+
+WindowPtr NewWindow() {
+  // GTK owns a new window; this reference is ours.
+  return WindowPtr(GTK_WINDOW(g_object_ref(gtk_window_new())));
+}
 
 Form1::Form1(Settings settings, std::unique_ptr<RandomFraction> random,
              std::function<void()> quit, std::vector<std::string> environment_for_children)
@@ -25,35 +43,38 @@ Form1::Form1(Settings settings, std::unique_ptr<RandomFraction> random,
       m_random(std::move(random)),
       m_quit(std::move(quit)),
       m_environment_for_children(std::move(environment_for_children)) {
+  GtkWindow* window = m_window.get();
   m_layout.OnScale([this](int) { Restyle(); });
-  set_name("Form1");
-  set_title(std::string(kProductName) + " - 无限回拨");
-  set_resizable(false);
-  m_layout.Size(m_client_area, kClientWidth, kClientHeight);
-  set_child(m_client_area);
+  gtk_widget_set_name(GTK_WIDGET(window), "Form1");
+  gtk_window_set_title(window, (std::string(kProductName) + " - 无限回拨").c_str());
+  gtk_window_set_resizable(window, FALSE);
+  m_layout.Size(m_client_area.get(), kClientWidth, kClientHeight);
+  gtk_window_set_child(window, m_client_area.get());
 
   // Labels go in first: they lie beneath the fields that overlap them.
-  PlaceLabel(m_Label1, "Label1", {720, 120, 855, 255});
-  PlaceLabel(m_Label2, "Label2", {360, 480, 975, 255});
-  PlaceLabel(m_Label3, "Label3", {360, 840, 975, 255});
-  PlaceLabel(m_Label4, "Label4", {360, 1200, 1095, 255});
-  PlaceLabel(m_Label5, "Label5", {120, 2450, 2895, 255});
-  PlaceLabel(m_Label6, "Label6", {3000, 2400, kLabel6Width, 375});
-  m_layout.OnScale([this](int) { FitCaptionToWidth(m_Label6, m_layout.Pixels(kLabel6Width)); });
+  PlaceLabel(m_Label1.get(), "Label1", {720, 120, 855, 255});
+  PlaceLabel(m_Label2.get(), "Label2", {360, 480, 975, 255});
+  PlaceLabel(m_Label3.get(), "Label3", {360, 840, 975, 255});
+  PlaceLabel(m_Label4.get(), "Label4", {360, 1200, 1095, 255});
+  PlaceLabel(m_Label5.get(), "Label5", {120, 2450, 2895, 255});
+  PlaceLabel(m_Label6.get(), "Label6", {3000, 2400, kLabel6Width, 375});
+  m_layout.OnScale([this](int) {
+    FitCaptionToWidth(GTK_LABEL(m_Label6.get()), m_layout.Pixels(kLabel6Width));
+  });
 
-  PlaceField(m_Text1, m_Text1.field_text(), "Text1", {1320, 120, 1695, 270});
-  PlaceButton(m_Command1, "Command1", 3240, 120);
-  PlaceField(m_Text2, m_Text2.field_text(), "Text2", {1320, 480, 1695, 270});
-  PlaceButton(m_Command2, "Command2", 3240, 600);
-  PlaceField(m_Text3, m_Text3.field_text(), "Text3", {1320, 840, 1695, 270});
-  PlaceButton(m_Command3, "Command3", 3240, 1080);
-  PlaceField(m_Text4, m_Text4.field_text(), "Text4", {1320, 1200, 1695, 270});
+  PlaceField(m_Text1.widget(), m_Text1.field_text(), "Text1", {1320, 120, 1695, 270});
+  PlaceButton(m_Command1.get(), "Command1", 3240, 120);
+  PlaceField(m_Text2.widget(), m_Text2.field_text(), "Text2", {1320, 480, 1695, 270});
+  PlaceButton(m_Command2.get(), "Command2", 3240, 600);
+  PlaceField(m_Text3.widget(), m_Text3.field_text(), "Text3", {1320, 840, 1695, 270});
+  PlaceButton(m_Command3.get(), "Command3", 3240, 1080);
+  PlaceField(m_Text4.widget(), m_Text4.field_text(), "Text4", {1320, 1200, 1695, 270});
   // The group box sizes itself, and its contents, at each text size.
-  m_layout.Put(m_Frame1, 120, 1560);
+  m_layout.Put(m_Frame1.widget(), 120, 1560);
   m_layout.OnScale([this](int xft_dpi) { m_Frame1.ScaleTo(xft_dpi); });
-  m_controls.emplace("Frame1", &m_Frame1);
-  m_controls.emplace("Frame2", &m_Frame1.Frame2());
-  m_controls.emplace("WebBrowser1", &m_Frame1.WebBrowser1());
+  m_controls.emplace("Frame1", m_Frame1.widget());
+  m_controls.emplace("Frame2", m_Frame1.Frame2());
+  m_controls.emplace("WebBrowser1", m_Frame1.WebBrowser1());
 
   AddHiddenField(m_Text5, "Text5", 3480, "1359");
   AddHiddenField(m_Text6, "Text6", 3570, "");
@@ -61,29 +82,39 @@ Form1::Form1(Settings settings, std::unique_ptr<RandomFraction> random,
   AddHiddenField(m_Text8, "Text8", 3750, "&master=");
   AddHiddenField(m_Text9, "Text9", 3840, "&target=");
 
-  DeclareContent(m_Text1, FieldContent::AccountNumber);
-  DeclareContent(m_Text2, FieldContent::PhoneNumber);
-  DeclareContent(m_Text3, FieldContent::PhoneNumber);
-  DeclareContent(m_Text4, FieldContent::Password);
-  LabelFieldBy(m_Text1, m_Label1);
-  LabelFieldBy(m_Text2, m_Label2);
-  LabelFieldBy(m_Text3, m_Label3);
-  LabelFieldBy(m_Text4, m_Label4);
+  DeclareContent(m_Text1.widget(), FieldContent::AccountNumber);
+  DeclareContent(m_Text2.widget(), FieldContent::PhoneNumber);
+  DeclareContent(m_Text3.widget(), FieldContent::PhoneNumber);
+  DeclareContent(m_Text4.widget(), FieldContent::Password);
+  LabelFieldBy(m_Text1.widget(), m_Label1.get());
+  LabelFieldBy(m_Text2.widget(), m_Label2.get());
+  LabelFieldBy(m_Text3.widget(), m_Label3.get());
+  LabelFieldBy(m_Text4.widget(), m_Label4.get());
   m_focus_chain = std::make_unique<FocusChain>(
-      *this, std::vector<Gtk::Widget*>{&m_Text1, &m_Command1, &m_Text2, &m_Text3, &m_Text4,
-                                       &m_Command2, &m_Frame1.WebBrowser1(), &m_Command3});
-  set_focus(m_Text1);
-  accessible::SetRole(m_client_area, GTK_ACCESSIBLE_ROLE_GROUP);
-  accessible::Name(m_client_area, kProductName);
-  accessible::QuietLabelActions(m_client_area);
+      GTK_WIDGET(window),
+      std::vector<GtkWidget*>{m_Text1.widget(), m_Command1.get(), m_Text2.widget(),
+                              m_Text3.widget(), m_Text4.widget(), m_Command2.get(),
+                              m_Frame1.WebBrowser1(), m_Command3.get()});
+  gtk_window_set_focus(window, m_Text1.widget());
+  accessible::SetRole(m_client_area.get(), GTK_ACCESSIBLE_ROLE_GROUP);
+  accessible::Name(m_client_area.get(), kProductName);
+  accessible::QuietLabelActions(m_client_area.get());
 
-  m_Command1.signal_clicked().connect(sigc::mem_fun(*this, &Form1::on_Command1_clicked));
-  m_Command2.signal_clicked().connect(sigc::mem_fun(*this, &Form1::on_Command2_clicked));
-  m_Command3.signal_clicked().connect(sigc::mem_fun(*this, &Form1::on_Command3_clicked));
-  auto link_click = Gtk::GestureClick::create();
-  link_click->set_button(GDK_BUTTON_PRIMARY);
-  link_click->signal_released().connect(sigc::mem_fun(*this, &Form1::on_Label6_released));
-  m_Label6.add_controller(link_click);
+  m_handlers.push_back(Connect<void(GtkButton*)>(m_Command1.get(), "clicked",
+                                                 [this](GtkButton*) { on_Command1_clicked(); },
+                                                 G_CONNECT_AFTER));
+  m_handlers.push_back(Connect<void(GtkButton*)>(m_Command2.get(), "clicked",
+                                                 [this](GtkButton*) { on_Command2_clicked(); },
+                                                 G_CONNECT_AFTER));
+  m_handlers.push_back(Connect<void(GtkButton*)>(m_Command3.get(), "clicked",
+                                                 [this](GtkButton*) { on_Command3_clicked(); },
+                                                 G_CONNECT_AFTER));
+  GtkGesture* link_click = gtk_gesture_click_new();
+  gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(link_click), GDK_BUTTON_PRIMARY);
+  m_handlers.push_back(Connect<void(GtkGestureClick*, int, double, double)>(
+      link_click, "released",
+      [this](GtkGestureClick*, int, double, double) { on_Label6_released(); }, G_CONNECT_AFTER));
+  gtk_widget_add_controller(m_Label6.get(), GTK_EVENT_CONTROLLER(link_click));
 }
 
 void Form1::Restyle() { m_style.Load(Form1Css(m_layout.xft_dpi(), m_contrast.Colours())); }
@@ -102,43 +133,43 @@ void Form1::SetText(const std::string& field_name, const std::string& text) {
   found->second->SetProgramText(text);
 }
 
-Gtk::Widget* Form1::ControlNamed(const std::string& name) {
+GtkWidget* Form1::ControlNamed(const std::string& name) {
   const auto found = m_controls.find(name);
   return found == m_controls.end() ? nullptr : found->second;
 }
 
-void Form1::Place(Gtk::Widget& widget, const char* name, TwipsBox box) {
-  widget.set_name(name);
-  m_controls.emplace(name, &widget);
+void Form1::Place(GtkWidget* widget, const char* name, TwipsBox box) {
+  gtk_widget_set_name(widget, name);
+  m_controls.emplace(name, widget);
   m_layout.Put(widget, box);
 }
 
-void Form1::PlaceLabel(Gtk::Label& label, const char* name, TwipsBox box) {
-  label.add_css_class("caption");
-  label.set_xalign(0.0f);
-  label.set_yalign(0.0f);
+void Form1::PlaceLabel(GtkWidget* label, const char* name, TwipsBox box) {
+  gtk_widget_add_css_class(label, "caption");
+  gtk_label_set_xalign(GTK_LABEL(label), 0.0f);
+  gtk_label_set_yalign(GTK_LABEL(label), 0.0f);
   Place(label, name, box);
 }
 
-void Form1::PlaceField(Gtk::Widget& field, FieldText& text, const char* name, TwipsBox box) {
+void Form1::PlaceField(GtkWidget* field, FieldText& text, const char* name, TwipsBox box) {
   m_fields.emplace(name, &text);
   Place(field, name, box);
 }
 
 void Form1::AddHiddenField(LimitedEntry& field, const char* name, int top, const char* text) {
   field.field_text().SetProgramText(text);
-  field.set_visible(false);
+  gtk_widget_set_visible(field.widget(), FALSE);
   m_fields.emplace(name, &field.field_text());
-  Place(field, name, {kHiddenLeft, top, kHiddenWidth, kHiddenHeight});
+  Place(field.widget(), name, {kHiddenLeft, top, kHiddenWidth, kHiddenHeight});
 }
 
-void Form1::PlaceButton(Gtk::Button& button, const char* name, int left, int top) {
+void Form1::PlaceButton(GtkWidget* button, const char* name, int left, int top) {
   Place(button, name, {left, top, kButtonWidth, kButtonHeight});
 }
 
-void Form1::LabelFieldBy(Gtk::Widget& field, Gtk::Label& caption) {
-  gtk_accessible_update_relation(GTK_ACCESSIBLE(field.gobj()), GTK_ACCESSIBLE_RELATION_LABELLED_BY,
-                                 caption.gobj(), nullptr, -1);
+void Form1::LabelFieldBy(GtkWidget* field, GtkWidget* caption) {
+  gtk_accessible_update_relation(GTK_ACCESSIBLE(field), GTK_ACCESSIBLE_RELATION_LABELLED_BY,
+                                 caption, nullptr, -1);
 }
 
 void Form1::on_Command1_clicked() {
@@ -165,7 +196,7 @@ void Form1::on_Command2_clicked() {
 
 void Form1::on_Command3_clicked() { m_quit(); }
 
-void Form1::on_Label6_released(int, double, double) {
+void Form1::on_Label6_released() {
   OpenCommunitySite(m_settings.BrowserProgramPath, m_settings.CommunitySiteAddress,
                     m_environment_for_children);
 }

@@ -1,29 +1,31 @@
 #include "app/limited_entry.hpp"
 
-#include <glib-object.h>
-#include <gtk/gtk.h>
-#include <gtkmm/text.h>
+#include <string>
 
 namespace veltrane {
 
-TypingLimit::TypingLimit(Gtk::Editable& field, int typing_limit)
+TypingLimit::TypingLimit(GtkWidget* field, int typing_limit)
     : m_field(field), m_typing_limit(typing_limit) {
   // Typing and pasting reach the field through its inner text's insert-text signal.
-  Gtk::Text* text = Glib::wrap(GTK_TEXT(DelegateOf(field)));
-  text->signal_insert_text().connect(sigc::mem_fun(*this, &TypingLimit::on_delegate_insert_text),
-                                     false);
+  m_insert_text = Connect<void(GtkEditable*, const char*, int, int*)>(
+      DelegateOf(field), "insert-text",
+      [this](GtkEditable*, const char* text, int length, int* position) {
+        on_delegate_insert_text(text, length, position);
+      });
 }
 
 void TypingLimit::SetProgramText(const std::string& text) {
   m_program_is_setting = true;
-  m_field.set_text(text);
+  gtk_editable_set_text(GTK_EDITABLE(m_field), text.c_str());
   m_program_is_setting = false;
 }
 
-void TypingLimit::on_delegate_insert_text(const Glib::ustring& text, int* position) {
+void TypingLimit::on_delegate_insert_text(const char* text, int length, int* position) {
   if (m_typing_limit <= 0 || m_program_is_setting || m_inserting_cut_text) return;
-  const int room = m_typing_limit - static_cast<int>(m_field.get_text().size());
-  if (static_cast<int>(text.size()) <= room) return;
+  const glong current = g_utf8_strlen(gtk_editable_get_text(GTK_EDITABLE(m_field)), -1);
+  const glong inserted = g_utf8_strlen(text, length);
+  const glong room = m_typing_limit - current;
+  if (inserted <= room) return;
 
   GtkEditable* delegate = DelegateOf(m_field);
   g_signal_stop_emission_by_name(delegate, "insert-text");
@@ -32,9 +34,9 @@ void TypingLimit::on_delegate_insert_text(const Glib::ustring& text, int* positi
     return;
   }
   // A paste that overflows keeps what fits, as a character-limited field does.
-  const Glib::ustring fitting = text.substr(0, room);
+  const char* end = g_utf8_offset_to_pointer(text, room);
   m_inserting_cut_text = true;
-  gtk_editable_insert_text(delegate, fitting.c_str(), static_cast<int>(fitting.bytes()), position);
+  gtk_editable_insert_text(delegate, text, static_cast<int>(end - text), position);
   m_inserting_cut_text = false;
 }
 

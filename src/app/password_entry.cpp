@@ -1,7 +1,5 @@
 #include "app/password_entry.hpp"
 
-#include <gtk/gtk.h>
-#include <gtkmm/text.h>
 #include <string.h>
 
 namespace veltrane {
@@ -17,26 +15,34 @@ std::string::size_type ByteAt(const std::string& text, guint offset) {
 }
 }  // namespace
 
-MaskedText::MaskedText(Gtk::Editable& field, TypingLimit& limit) : m_field(field), m_limit(limit) {
+MaskedText::MaskedText(GtkWidget* field, TypingLimit& limit) : m_field(field), m_limit(limit) {
   // Whatever is typed, pasted, dropped or set reaches the field through its inner text's
   // insert-text; every removal, by any way, goes through the buffer.
-  Gtk::Text* text = Glib::wrap(GTK_TEXT(DelegateOf(field)));
-  text->signal_insert_text().connect(sigc::mem_fun(*this, &MaskedText::on_delegate_insert_text),
-                                     false);
-  text->get_buffer()->signal_deleted_text().connect(
-      sigc::mem_fun(*this, &MaskedText::on_buffer_deleted_text));
+  GtkEditable* delegate = DelegateOf(field);
+  m_insert_text = Connect<void(GtkEditable*, const char*, int, int*)>(
+      delegate, "insert-text", [this](GtkEditable*, const char* text, int length, int* position) {
+        on_delegate_insert_text(text, length, position);
+      });
+  m_deleted_text = Connect<void(GtkEntryBuffer*, guint, guint)>(
+      gtk_text_get_buffer(GTK_TEXT(delegate)), "deleted-text",
+      [this](GtkEntryBuffer*, guint position, guint count) {
+        on_buffer_deleted_text(position, count);
+      },
+      G_CONNECT_AFTER);
 }
 
 MaskedText::~MaskedText() { explicit_bzero(m_secret.data(), m_secret.size()); }
 
-void MaskedText::on_delegate_insert_text(const Glib::ustring& text, int* position) {
+void MaskedText::on_delegate_insert_text(const char* text, int length, int* position) {
   if (m_inserting_mask) return;
   GtkEditable* delegate = DelegateOf(m_field);
   g_signal_stop_emission_by_name(delegate, "insert-text");
-  m_secret.insert(ByteAt(m_secret, static_cast<guint>(*position)), text.raw());
-  const Glib::ustring mask(text.size(), kMask);
+  const std::size_t bytes = length < 0 ? strlen(text) : static_cast<std::size_t>(length);
+  m_secret.insert(ByteAt(m_secret, static_cast<guint>(*position)), text, bytes);
+  const std::string mask(g_utf8_strlen(text, static_cast<gssize>(bytes)),
+                         static_cast<char>(kMask));
   m_inserting_mask = true;
-  gtk_editable_insert_text(delegate, mask.c_str(), static_cast<int>(mask.bytes()), position);
+  gtk_editable_insert_text(delegate, mask.c_str(), static_cast<int>(mask.size()), position);
   m_inserting_mask = false;
 }
 
@@ -48,9 +54,10 @@ void MaskedText::on_buffer_deleted_text(guint position, guint count) {
 }
 
 LimitedPasswordEntry::LimitedPasswordEntry(int typing_limit)
-    : m_limit(*this, typing_limit), m_masked(*this, m_limit) {
-  GtkText* text = GTK_TEXT(DelegateOf(*this));
-  gtk_text_set_invisible_char(text, kMask);
+    : m_entry(AdoptNew(gtk_password_entry_new())),
+      m_limit(m_entry.get(), typing_limit),
+      m_masked(m_entry.get(), m_limit) {
+  gtk_text_set_invisible_char(GTK_TEXT(DelegateOf(m_entry.get())), kMask);
 }
 
 }  // namespace veltrane

@@ -1,12 +1,13 @@
 #pragma once
 
-#include <gtkmm/passwordentry.h>
-#include <sigc++/trackable.h>
+#include <gtk/gtk.h>
 
 #include <string>
 
 #include "app/field_text.hpp"
 #include "app/limited_entry.hpp"
+#include "status/gobject_ptr.hpp"
+#include "status/signal_connection.hpp"
 
 namespace veltrane {
 
@@ -14,9 +15,9 @@ namespace veltrane {
 // field itself holds one "*" for each character, so GTK, assistive technology (its text, its
 // text-changed events, its selection), input methods and the clipboard meet only the mask: a
 // screen reader cannot speak the password, whatever it reads.
-class MaskedText : public FieldText, public sigc::trackable {
+class MaskedText : public FieldText {
  public:
-  MaskedText(Gtk::Editable& field, TypingLimit& limit);
+  MaskedText(GtkWidget* field, TypingLimit& limit);
   ~MaskedText() override;
   MaskedText(const MaskedText&) = delete;
   MaskedText& operator=(const MaskedText&) = delete;
@@ -25,22 +26,29 @@ class MaskedText : public FieldText, public sigc::trackable {
   void SetProgramText(const std::string& text) override { m_limit.SetProgramText(text); }
 
  private:
-  void on_delegate_insert_text(const Glib::ustring& text, int* position);
+  void on_delegate_insert_text(const char* text, int length, int* position);
   void on_buffer_deleted_text(guint position, guint count);
 
-  Gtk::Editable& m_field;
+  GtkWidget* m_field;
   TypingLimit& m_limit;
   std::string m_secret;
   bool m_inserting_mask = false;
+  SignalConnection m_insert_text;
+  SignalConnection m_deleted_text;
 };
 
 // A password field as assistive technology knows one: not spoken as it is typed. Masked with "*".
-class LimitedPasswordEntry : public Gtk::PasswordEntry {
+class LimitedPasswordEntry {
  public:
   explicit LimitedPasswordEntry(int typing_limit);
+  LimitedPasswordEntry(const LimitedPasswordEntry&) = delete;
+  LimitedPasswordEntry& operator=(const LimitedPasswordEntry&) = delete;
+
+  GtkWidget* widget() const { return m_entry.get(); }
   FieldText& field_text() { return m_masked; }
 
  private:
+  GObjectPtr<GtkWidget> m_entry;
   TypingLimit m_limit;  // made first: it sees an insertion before the mask takes its place
   MaskedText m_masked;
 };

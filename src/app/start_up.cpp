@@ -1,9 +1,5 @@
 #include "app/start_up.hpp"
 
-#include <gtkmm/application.h>
-
-#include <gtk/gtk.h>
-
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -11,20 +7,24 @@
 #include "app/failure_report.hpp"
 #include "app/identity.hpp"
 #include "app/window_icon.hpp"
+#include "status/gobject_ptr.hpp"
 
 namespace veltrane {
 
-StartUp::StartUp(const Glib::RefPtr<Gtk::Application>& application, const Settings& settings,
+StartUp::StartUp(GtkApplication* application, const Settings& settings,
                  std::vector<std::string> environment_for_children)
     : m_window(settings, std::make_unique<ClockSeededFraction>(),
-               [application = application.get()] { application->quit(); },
+               [application] { g_application_quit(G_APPLICATION(application)); },
                std::move(environment_for_children)) {
-  SetFailureDialogParent(&m_window);
+  SetFailureDialogParent(m_window.window());
   m_window.Load();
-  application->signal_activate().connect([this, application = application.get()] {
-    application->add_window(m_window);
-    m_window.present();
-  });
+  m_activate = Connect<void(GApplication*)>(
+      application, "activate",
+      [this](GApplication* activated) {
+        gtk_application_add_window(GTK_APPLICATION(activated), m_window.window());
+        gtk_window_present(m_window.window());
+      },
+      G_CONNECT_AFTER);
 }
 
 StartUp::~StartUp() { SetFailureDialogParent(nullptr); }
@@ -32,19 +32,20 @@ StartUp::~StartUp() { SetFailureDialogParent(nullptr); }
 int RunProgram(const Settings& settings, std::vector<std::string> environment_for_children) {
   // NON_UNIQUE: a second start is a second, independent program, not a new window of the first.
   // Created first, so that the processes WebKit starts know the program's id.
-  auto application = Gtk::Application::create(kApplicationId, Gio::Application::Flags::NON_UNIQUE);
+  const GObjectPtr<GtkApplication> application(
+      gtk_application_new(kApplicationId, G_APPLICATION_NON_UNIQUE));
   InstallFailureFunnel();
   gtk_init();
-  ShowWindowIcon(G_APPLICATION(application->gobj()));
+  ShowWindowIcon(G_APPLICATION(application.get()));
   std::optional<StartUp> start_up;
   try {
-    start_up.emplace(application, settings, std::move(environment_for_children));
+    start_up.emplace(application.get(), settings, std::move(environment_for_children));
   } catch (...) {
     // A window that cannot be built is reported as any failure is.
     ReportCurrentException();
     return EXIT_FAILURE;
   }
-  return application->run(0, nullptr);
+  return g_application_run(G_APPLICATION(application.get()), 0, nullptr);
 }
 
 }  // namespace veltrane

@@ -1,12 +1,13 @@
 #pragma once
 
-#include <gtkmm/application.h>
+#include <gtk/gtk.h>
 
 #include <string>
 #include <vector>
 
 #include "app/form1.hpp"
 #include "app/settings.hpp"
+#include "status/signal_connection.hpp"
 
 namespace veltrane {
 
@@ -16,7 +17,7 @@ namespace veltrane {
 // shown when the application activates. GTK must be initialised first.
 class StartUp {
  public:
-  StartUp(const Glib::RefPtr<Gtk::Application>& application, const Settings& settings,
+  StartUp(GtkApplication* application, const Settings& settings,
           std::vector<std::string> environment_for_children);
   ~StartUp();
   StartUp(const StartUp&) = delete;
@@ -26,6 +27,7 @@ class StartUp {
 
  private:
   Form1 m_window;
+  SignalConnection m_activate;
 };
 
 // Starts the program and runs the event loop until it ends. Reads no command line. Programs

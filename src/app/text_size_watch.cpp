@@ -1,27 +1,22 @@
 #include "app/text_size_watch.hpp"
 
-#include <gdkmm/frameclock.h>
-#include <glibmm/main.h>
-#include <gtkmm/settings.h>
-
+#include "status/glib_source.hpp"
 #include "status/strip/pixels.hpp"
 
 namespace veltrane {
 
-TextSizeWatch::TextSizeWatch(Gtk::Widget& window, std::function<void(int xft_dpi)> changed)
-    : m_window(window),
-      m_changed(std::move(changed)),
-      m_setting(Gtk::Settings::get_default()->property_gtk_xft_dpi().signal_changed().connect(
-          sigc::mem_fun(*this, &TextSizeWatch::Changed))) {}
-
-TextSizeWatch::~TextSizeWatch() {
-  m_setting.disconnect();
-  m_painted.disconnect();
-  m_restyled.disconnect();
+TextSizeWatch::TextSizeWatch(GtkWindow* window, std::function<void(int xft_dpi)> changed)
+    : m_window(GTK_WIDGET(window)), m_changed(std::move(changed)) {
+  m_setting = Connect<void(GObject*, GParamSpec*)>(
+      gtk_settings_get_default(), "notify::gtk-xft-dpi",
+      [this](GObject*, GParamSpec*) { Changed(); }, G_CONNECT_AFTER);
 }
 
+TextSizeWatch::~TextSizeWatch() { StopSource(m_restyled); }
+
 int TextSizeWatch::Current() {
-  const int xft_dpi = Gtk::Settings::get_default()->property_gtk_xft_dpi().get_value();
+  int xft_dpi = 0;
+  g_object_get(gtk_settings_get_default(), "gtk-xft-dpi", &xft_dpi, nullptr);
   return xft_dpi > 0 ? xft_dpi : kStandardXftDpi;
 }
 
@@ -35,22 +30,38 @@ void TextSizeWatch::Changed() {
     m_changed(Current());
     // A window that its content shrank by a pixel while it was being resized keeps the size it
     // was passing through (GTK 4.18 on X11): it is asked once more, after the new layout.
-    AfterNextPicture([this] { m_window.queue_resize(); });
+    AfterNextPicture([this] { gtk_widget_queue_resize(m_window); });
   });
 }
 
 void TextSizeWatch::AfterNextPicture(std::function<void()> then) {
-  m_painted.disconnect();
-  m_restyled.disconnect();
-  const auto clock = m_window.get_frame_clock();
-  if (!clock) return then();  // not shown yet: it is styled anew when it is
-  m_painted = clock->signal_paint().connect([this, then = std::move(then)] {
-    m_painted.disconnect();
-    m_restyled = Glib::signal_idle().connect([then] {
-      then();
-      return false;
-    });
-  });
+  m_painted.Disconnect();
+  StopSource(m_restyled);
+  GdkFrameClock* clock = gtk_widget_get_frame_clock(m_window);
+  if (clock == nullptr) return then();  // not shown yet: it is styled anew when it is
+  m_then = std::move(then);
+  m_painted = Connect<void(GdkFrameClock*)>(
+      clock, "paint",
+      [this](GdkFrameClock*) {
+        m_painted.Disconnect();
+        StopSource(m_restyled);
+        m_restyled = g_idle_add(&TextSizeWatch::RunIdle, this);
+      },
+      G_CONNECT_AFTER);
+}
+
+gboolean TextSizeWatch::RunIdle(gpointer self) {
+  auto* watch = static_cast<TextSizeWatch*>(self);
+  watch->m_restyled = 0;
+  // The work may ask for the next picture, and with it a new m_then.
+  const std::function<void()> then = std::move(watch->m_then);
+  watch->m_then = nullptr;
+  try {
+    then();
+  } catch (...) {
+    HandleEscapedFailure();
+  }
+  return G_SOURCE_REMOVE;
 }
 
 }  // namespace veltrane

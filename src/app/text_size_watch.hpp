@@ -1,9 +1,10 @@
 #pragma once
 
-#include <gtkmm/widget.h>
-#include <sigc++/connection.h>
+#include <gtk/gtk.h>
 
 #include <functional>
+
+#include "status/signal_connection.hpp"
 
 namespace veltrane {
 
@@ -13,7 +14,7 @@ class TextSizeWatch {
  public:
   // Tells of a change once GTK has drawn `window` in its new fonts: a layout made before that
   // measures the old ones, and the window keeps the size of that passing layout.
-  TextSizeWatch(Gtk::Widget& window, std::function<void(int xft_dpi)> changed);
+  TextSizeWatch(GtkWindow* window, std::function<void(int xft_dpi)> changed);
   ~TextSizeWatch();
   TextSizeWatch(const TextSizeWatch&) = delete;
   TextSizeWatch& operator=(const TextSizeWatch&) = delete;
@@ -24,13 +25,15 @@ class TextSizeWatch {
  private:
   void Changed();
   void AfterNextPicture(std::function<void()> then);
+  static gboolean RunIdle(gpointer self);
 
-  Gtk::Widget& m_window;
+  GtkWidget* m_window;
   std::function<void(int)> m_changed;
-  sigc::connection m_setting;
+  SignalConnection m_setting;
   bool m_change_pending = false;
-  sigc::connection m_painted;
-  sigc::connection m_restyled;
+  SignalConnection m_painted;
+  guint m_restyled = 0;
+  std::function<void()> m_then;
 };
 
 }  // namespace veltrane

@@ -1,7 +1,5 @@
 #include "app/title_bar_fit.hpp"
 
-#include <gtk/gtk.h>
-
 namespace veltrane {
 
 namespace {
@@ -15,34 +13,36 @@ GtkHeaderBar* DecorationOf(GtkWidget* window) {
   return nullptr;
 }
 
+constexpr int kShortestTitleCharacters = 5;
+
 }  // namespace
 
-void TitleBarFit::Title::measure_vfunc(Gtk::Orientation orientation, int for_size, int& minimum,
-                                       int& natural, int& minimum_baseline,
-                                       int& natural_baseline) const {
-  Gtk::Label::measure_vfunc(orientation, for_size, minimum, natural, minimum_baseline,
-                            natural_baseline);
-  if (orientation == Gtk::Orientation::HORIZONTAL) natural = minimum;
-}
-
-TitleBarFit::TitleBarFit(Gtk::Window& window) : m_window(window) {
+TitleBarFit::TitleBarFit(GtkWindow* window)
+    : m_window(window), m_title(AdoptNew(gtk_label_new(gtk_window_get_title(window)))) {
   // As GTK's own title: one line, shortened at its end, never narrower than a few characters.
-  m_title.add_css_class("title");
-  m_title.set_single_line_mode(true);
-  m_title.set_ellipsize(Pango::EllipsizeMode::END);
-  m_title.set_width_chars(5);
+  GtkLabel* title = GTK_LABEL(m_title.get());
+  gtk_widget_add_css_class(m_title.get(), "title");
+  gtk_label_set_single_line_mode(title, TRUE);
+  gtk_label_set_ellipsize(title, PANGO_ELLIPSIZE_END);
+  gtk_label_set_width_chars(title, kShortestTitleCharacters);
   // It asks for no more than its shortest form, and takes whatever the buttons leave it.
-  m_title.set_hexpand(true);
-  window.property_title().signal_changed().connect(
-      [this] { m_title.set_text(m_window.get_title()); });
-  m_title.set_text(window.get_title());
-  window.signal_realize().connect(sigc::mem_fun(*this, &TitleBarFit::OnRealize), true);
+  gtk_label_set_max_width_chars(title, kShortestTitleCharacters);
+  gtk_widget_set_hexpand(m_title.get(), TRUE);
+  m_title_changed = Connect<void(GObject*, GParamSpec*)>(
+      window, "notify::title",
+      [this](GObject*, GParamSpec*) {
+        const char* text = gtk_window_get_title(m_window);
+        gtk_label_set_text(GTK_LABEL(m_title.get()), text != nullptr ? text : "");
+      },
+      G_CONNECT_AFTER);
+  m_realized = Connect<void(GtkWidget*)>(
+      window, "realize", [this](GtkWidget*) { OnRealize(); }, G_CONNECT_AFTER);
 }
 
 void TitleBarFit::OnRealize() {
-  GtkHeaderBar* decoration = DecorationOf(GTK_WIDGET(m_window.gobj()));
-  if (decoration == nullptr || m_title.get_parent() != nullptr) return;
-  gtk_header_bar_set_title_widget(decoration, GTK_WIDGET(m_title.gobj()));
+  GtkHeaderBar* decoration = DecorationOf(GTK_WIDGET(m_window));
+  if (decoration == nullptr || gtk_widget_get_parent(m_title.get()) != nullptr) return;
+  gtk_header_bar_set_title_widget(decoration, m_title.get());
 }
 
 }  // namespace veltrane

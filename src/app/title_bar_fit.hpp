@@ -1,7 +1,9 @@
 #pragma once
 
-#include <gtkmm/label.h>
-#include <gtkmm/window.h>
+#include <gtk/gtk.h>
+
+#include "status/gobject_ptr.hpp"
+#include "status/signal_connection.hpp"
 
 namespace veltrane {
 
@@ -11,22 +13,17 @@ namespace veltrane {
 // beside it. Where the window manager draws the title bar, it is left alone.
 class TitleBarFit {
  public:
-  explicit TitleBarFit(Gtk::Window& window);
+  explicit TitleBarFit(GtkWindow* window);
   TitleBarFit(const TitleBarFit&) = delete;
   TitleBarFit& operator=(const TitleBarFit&) = delete;
 
  private:
-  // A title that asks for no more width than its shortest form.
-  class Title : public Gtk::Label {
-   protected:
-    void measure_vfunc(Gtk::Orientation orientation, int for_size, int& minimum, int& natural,
-                       int& minimum_baseline, int& natural_baseline) const override;
-  };
-
   void OnRealize();
 
-  Gtk::Window& m_window;
-  Title m_title;
+  GtkWindow* m_window;
+  GObjectPtr<GtkWidget> m_title;
+  SignalConnection m_title_changed;
+  SignalConnection m_realized;
 };
 
 }  // namespace veltrane

@@ -1,6 +1,6 @@
 #include "service/request_addresses.hpp"
 
-#include <glibmm/uriutils.h>
+#include <glib.h>
 
 #include "service/half_width.hpp"
 
@@ -12,7 +12,10 @@ constexpr const char* kCallPath = "/phone/?op=call&userid=";
 
 std::string EscapeWithoutZeros(const std::string& value) {
   // allow_utf8 must be false: otherwise non-ASCII characters would travel raw.
-  return Glib::uri_escape_string(value, "", false);
+  char* escaped = g_uri_escape_string(value.c_str(), "", FALSE);
+  std::string result = escaped;
+  g_free(escaped);
+  return result;
 }
 
 // What the user typed into a field, as the service reads it.

@@ -2,7 +2,6 @@
 // handler ends up. What actually reaches the service is covered by the e2e tests.
 
 #include <gtest/gtest.h>
-#include <gtkmm/button.h>
 
 #include "app/failure_report.hpp"
 #include "app/start_up.hpp"
@@ -13,7 +12,7 @@ namespace {
 
 class Form1Handlers : public Form1Fixture {
  protected:
-  void Click(const char* name) { g_signal_emit_by_name(Control(name).gobj(), "clicked"); }
+  void Click(const char* name) { g_signal_emit_by_name(Control(name), "clicked"); }
   std::string StripAddress() { return StripAddressOf(*form); }
 };
 
@@ -60,37 +59,38 @@ TEST(FailureFunnel, AFailingHandlerReachesTheReportAndSendsNothing) {
   InstallFailureFunnel();
   SetFailureReport([&reports](const std::string& what) { reports.push_back(what); });
   Form1 form(OfflineSettings(), std::make_unique<FaultyFraction>(), [] {});
-  form.present();
+  gtk_window_present(form.window());
   form.SetText("Text1", "13590000");
 
-  g_signal_emit_by_name(form.ControlNamed("Command1")->gobj(), "clicked");
+  g_signal_emit_by_name(form.ControlNamed("Command1"), "clicked");
 
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_NE(reports[0].find("浮点"), std::string::npos) << reports[0];
   EXPECT_EQ(webkit_web_view_get_uri(form.status().web_view()), nullptr);
   EXPECT_EQ(form.TextOf("Text1"), "13590000");
   SetFailureReport(ReportFailureAndExit);
-  form.destroy();
 }
 
 TEST(StartUp, TheStartPageLoadBeginsBeforeRegistrationAndBeforeTheWindowIsMapped) {
-  auto application = Gtk::Application::create("net.veltrane.Phone.StartUpTest",
-                                               Gio::Application::Flags::NON_UNIQUE);
+  const GObjectPtr<GtkApplication> application(
+      gtk_application_new("net.veltrane.Phone.StartUpTest", G_APPLICATION_NON_UNIQUE));
+  GApplication* app = G_APPLICATION(application.get());
   Settings settings = OfflineSettings();
   settings.StartPageAddress = "http://127.0.0.1:9/announce";
-  StartUp start_up(application, settings, CurrentEnvironment());
+  StartUp start_up(application.get(), settings, CurrentEnvironment());
   Form1& form = start_up.window();
-  EXPECT_FALSE(application->is_registered());
+  EXPECT_FALSE(g_application_get_is_registered(app));
   EXPECT_EQ(StripAddressOf(form), settings.StartPageAddress);
 
   std::string address_at_map;
   bool loading_at_map = false;
-  form.signal_map().connect([&] {
-    address_at_map = StripAddressOf(form);
-    loading_at_map = webkit_web_view_is_loading(form.status().web_view());
-    application->quit();
-  });
-  EXPECT_EQ(application->run(0, nullptr), 0);
+  const SignalConnection mapped =
+      Connect<void(GtkWidget*)>(form.window(), "map", [&](GtkWidget*) {
+        address_at_map = StripAddressOf(form);
+        loading_at_map = webkit_web_view_is_loading(form.status().web_view());
+        g_application_quit(app);
+      });
+  EXPECT_EQ(g_application_run(app, 0, nullptr), 0);
   EXPECT_EQ(address_at_map, settings.StartPageAddress);
   EXPECT_TRUE(loading_at_map);
 }

@@ -37,30 +37,33 @@ class Form1Fixture : public ::testing::Test {
   void SetUp() override {
     form = std::make_unique<Form1>(settings, std::make_unique<PinnedFraction>(0.5f),
                                    [this] { ++quits; });
-    form->present();
+    gtk_window_present(form->window());
     // Under a loaded machine the first layout can come well after the map.
     ASSERT_TRUE(WaitUntil([this] {
-      return form->get_mapped() && form->get_child()->get_width() == 308 &&
-             Control("WebBrowser1").get_width() > 0 && Control("Label6").get_width() > 0;
+      return gtk_widget_get_mapped(Window()) && gtk_widget_get_width(ClientArea()) == 308 &&
+             gtk_widget_get_width(Control("WebBrowser1")) > 0 &&
+             gtk_widget_get_width(Control("Label6")) > 0;
     }));
-    ASSERT_TRUE(WaitForNextFrame(GTK_WIDGET(form->gobj()))) << "the window never drew";
+    ASSERT_TRUE(WaitForNextFrame(Window())) << "the window never drew";
   }
-  void TearDown() override {
-    if (form) form->destroy();
-    form.reset();
-  }
+  void TearDown() override { form.reset(); }
 
-  Gtk::Widget& Control(const std::string& name) {
-    Gtk::Widget* widget = form->ControlNamed(name);
+  GtkWidget* Window() const { return GTK_WIDGET(form->window()); }
+  // The window's child is its client area.
+  GtkWidget* ClientArea() const { return gtk_window_get_child(form->window()); }
+  GtkWidget* Control(const std::string& name) {
+    GtkWidget* widget = form->ControlNamed(name);
     if (widget == nullptr) throw std::runtime_error("no control " + name);
-    return *widget;
+    return widget;
   }
-  Gtk::Editable& Field(const std::string& name) {
-    return dynamic_cast<Gtk::Editable&>(Control(name));
+  GtkEditable* Field(const std::string& name) {
+    GtkWidget* control = Control(name);
+    if (!GTK_IS_EDITABLE(control)) throw std::runtime_error(name + " is no field");
+    return GTK_EDITABLE(control);
   }
   // The inner text that takes what is typed and pasted into a field.
   GtkText* InnerText(const std::string& name) {
-    return GTK_TEXT(gtk_editable_get_delegate(Field(name).gobj()));
+    return GTK_TEXT(gtk_editable_get_delegate(Field(name)));
   }
 
   Settings settings = OfflineSettings();

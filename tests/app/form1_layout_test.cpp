@@ -3,8 +3,6 @@
 // focus order are covered by the e2e tests.
 
 #include <gtest/gtest.h>
-#include <gtkmm/button.h>
-#include <gtkmm/label.h>
 
 #include <optional>
 
@@ -29,22 +27,22 @@ struct ControlRow {
 void PrintTo(const ControlRow& row, std::ostream* out) { *out << row.name; }
 
 // The window's child is its client area.
-Gtk::Widget& ContainerOf(Form1& form, Gtk::Widget* named, const char* container) {
-  if (std::string(container) == "Form1") return *form.get_child();
-  return *named;
+GtkWidget* ContainerOf(Form1& form, GtkWidget* named, const char* container) {
+  if (std::string(container) == "Form1") return gtk_window_get_child(form.window());
+  return named;
 }
 
-std::string TextOfControl(Gtk::Widget& widget) {
-  if (auto* label = dynamic_cast<Gtk::Label*>(&widget)) return label->get_text();
-  if (auto* button = dynamic_cast<Gtk::Button*>(&widget)) return button->get_label();
-  if (auto* entry = dynamic_cast<Gtk::Entry*>(&widget)) return entry->get_text();
+std::string TextOfControl(GtkWidget* widget) {
+  if (GTK_IS_LABEL(widget)) return gtk_label_get_text(GTK_LABEL(widget));
+  if (GTK_IS_BUTTON(widget)) return gtk_button_get_label(GTK_BUTTON(widget));
+  if (GTK_IS_ENTRY(widget)) return gtk_editable_get_text(GTK_EDITABLE(widget));
   return "";
 }
 
-Rgb ColourOf(Gtk::Widget& widget) {
+Rgb ColourOf(GtkWidget* widget) {
   GdkRGBA rgba;
   G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-  gtk_style_context_get_color(gtk_widget_get_style_context(widget.gobj()), &rgba);
+  gtk_style_context_get_color(gtk_widget_get_style_context(widget), &rgba);
   G_GNUC_END_IGNORE_DEPRECATIONS
   return {static_cast<int>(rgba.red * 255 + 0.5), static_cast<int>(rgba.green * 255 + 0.5),
           static_cast<int>(rgba.blue * 255 + 0.5)};
@@ -68,10 +66,11 @@ class Form1Layout : public Form1Fixture,
     text_size.emplace(std::get<0>(GetParam()));
     const int width = At(4620, std::get<0>(GetParam())), height = At(2790, std::get<0>(GetParam()));
     ASSERT_TRUE(WaitUntil([&] {
-      return form->get_child()->get_width() == width && form->get_child()->get_height() == height;
-    })) << "the client area stayed " << form->get_child()->get_width() << " × "
-        << form->get_child()->get_height();
-    ASSERT_TRUE(WaitForNextFrame(GTK_WIDGET(form->gobj())));
+      return gtk_widget_get_width(ClientArea()) == width &&
+             gtk_widget_get_height(ClientArea()) == height;
+    })) << "the client area stayed " << gtk_widget_get_width(ClientArea()) << " × "
+        << gtk_widget_get_height(ClientArea());
+    ASSERT_TRUE(WaitForNextFrame(Window()));
   }
   void TearDown() override {
     Form1Fixture::TearDown();
@@ -82,23 +81,22 @@ class Form1Layout : public Form1Fixture,
 
 TEST_P(Form1Layout, MatchesTheTableAtTheDesktopsTextSize) {
   const auto& [dpi, row] = GetParam();
-  Gtk::Widget& widget = Control(row.name);
-  Gtk::Widget& container = ContainerOf(*form, form->ControlNamed(row.container), row.container);
+  GtkWidget* widget = Control(row.name);
+  GtkWidget* container = ContainerOf(*form, form->ControlNamed(row.container), row.container);
   graphene_rect_t bounds;
-  ASSERT_TRUE(gtk_widget_compute_bounds(widget.gobj(), container.gobj(), &bounds));
+  ASSERT_TRUE(gtk_widget_compute_bounds(widget, container, &bounds));
   EXPECT_EQ(bounds.origin.x, At(row.left, dpi)) << "left";
   EXPECT_EQ(bounds.origin.y, At(row.top, dpi)) << "top";
   EXPECT_EQ(bounds.size.width, Across(row.left, row.width, dpi)) << "width";
   EXPECT_EQ(bounds.size.height, Across(row.top, row.height, dpi)) << "height";
-  if (auto* label = dynamic_cast<Gtk::Label*>(&widget)) {
+  if (GTK_IS_LABEL(widget)) {
     // The caption's type, shrunk to fit where it must be, stays inside its box.
-    Pango::Rectangle ink, logical;
-    label->get_layout()->get_pixel_extents(ink, logical);
-    EXPECT_GE(ink.get_x(), 0) << "the caption starts left of its box";
-    EXPECT_LE(ink.get_x() + ink.get_width(), Across(row.left, row.width, dpi))
-        << "wider than its box";
-    EXPECT_GE(ink.get_y(), 0) << "the caption starts above its box";
-    EXPECT_LE(ink.get_y() + ink.get_height(), Across(row.top, row.height, dpi))
+    PangoRectangle ink, logical;
+    pango_layout_get_pixel_extents(gtk_label_get_layout(GTK_LABEL(widget)), &ink, &logical);
+    EXPECT_GE(ink.x, 0) << "the caption starts left of its box";
+    EXPECT_LE(ink.x + ink.width, Across(row.left, row.width, dpi)) << "wider than its box";
+    EXPECT_GE(ink.y, 0) << "the caption starts above its box";
+    EXPECT_LE(ink.y + ink.height, Across(row.top, row.height, dpi))
         << "taller than its box";
   }
   if (row.text != nullptr) {
@@ -139,10 +137,10 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST_F(Form1Fixture, ClientAreaIsFixedAt308By186) {
-  EXPECT_EQ(form->get_child()->get_width(), 308);
-  EXPECT_EQ(form->get_child()->get_height(), 186);
-  EXPECT_FALSE(form->get_resizable());
-  EXPECT_EQ(form->get_title(), "Veltrane免费网络电话 - 无限回拨");
+  EXPECT_EQ(gtk_widget_get_width(ClientArea()), 308);
+  EXPECT_EQ(gtk_widget_get_height(ClientArea()), 186);
+  EXPECT_FALSE(gtk_window_get_resizable(form->window()));
+  EXPECT_STREQ(gtk_window_get_title(form->window()), "Veltrane免费网络电话 - 无限回拨");
 }
 
 struct FontRow {
@@ -154,9 +152,9 @@ struct FontRow {
 class Form1Fonts : public Form1Fixture, public ::testing::WithParamInterface<FontRow> {};
 
 TEST_P(Form1Fonts, RequestsASongFaceBoldAtItsSize) {
-  Gtk::Widget& label = Control(GetParam().name);
+  GtkWidget* label = Control(GetParam().name);
   const PangoFontDescription* font =
-      pango_context_get_font_description(gtk_widget_get_pango_context(label.gobj()));
+      pango_context_get_font_description(gtk_widget_get_pango_context(label));
   const std::string families = pango_font_description_get_family(font);
   EXPECT_EQ(families.substr(0, families.find(',')), GetParam().first_family) << families;
   EXPECT_NE(families.find("Noto Serif CJK SC"), std::string::npos) << families;
@@ -166,8 +164,8 @@ TEST_P(Form1Fonts, RequestsASongFaceBoldAtItsSize) {
   EXPECT_NEAR(size, GetParam().points, 0.2);
 
   // Which installed face the Chinese caption actually falls back to.
-  PangoFontMap* map = pango_context_get_font_map(gtk_widget_get_pango_context(label.gobj()));
-  PangoFont* loaded = pango_font_map_load_font(map, gtk_widget_get_pango_context(label.gobj()), font);
+  PangoFontMap* map = pango_context_get_font_map(gtk_widget_get_pango_context(label));
+  PangoFont* loaded = pango_font_map_load_font(map, gtk_widget_get_pango_context(label), font);
   ASSERT_NE(loaded, nullptr);
   PangoFontDescription* used = pango_font_describe(loaded);
   RecordProperty("fallback_face", pango_font_description_get_family(used));
@@ -182,8 +180,9 @@ INSTANTIATE_TEST_SUITE_P(Table, Form1Fonts,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Form1Fixture, CommunityLinkIsUnderlined) {
-  auto& label = dynamic_cast<Gtk::Label&>(Control("Label6"));
-  PangoAttrList* attributes = pango_layout_get_attributes(label.get_layout()->gobj());
+  GtkWidget* label = Control("Label6");
+  ASSERT_TRUE(GTK_IS_LABEL(label));
+  PangoAttrList* attributes = pango_layout_get_attributes(gtk_label_get_layout(GTK_LABEL(label)));
   ASSERT_NE(attributes, nullptr);
   bool underlined = false;
   GSList* all = pango_attr_iterator_get_attrs(pango_attr_list_get_iterator(attributes));
@@ -207,16 +206,16 @@ struct LimitRow {
 class Form1Fields : public Form1Fixture, public ::testing::WithParamInterface<LimitRow> {
  protected:
   // The path that a keystroke or a paste takes into the field.
-  void Type(Gtk::Editable& field, const std::string& text) {
-    int position = field.get_position();
-    gtk_editable_insert_text(gtk_editable_get_delegate(field.gobj()), text.c_str(), -1,
+  void Type(GtkEditable* field, const std::string& text) {
+    int position = gtk_editable_get_position(field);
+    gtk_editable_insert_text(gtk_editable_get_delegate(field), text.c_str(), -1,
                              &position);
   }
 };
 
 TEST_P(Form1Fields, TypingStopsAtTheLimitButProgramTextsStayWhole) {
   const char* name = GetParam().name;
-  Gtk::Editable& field = Field(name);
+  GtkEditable* field = Field(name);
   const int limit = GetParam().limit;
   const std::string at_limit(limit, '7');
 
@@ -226,11 +225,11 @@ TEST_P(Form1Fields, TypingStopsAtTheLimitButProgramTextsStayWhole) {
   Type(field, "8");
   EXPECT_EQ(form->TextOf(name), at_limit) << "one character past the limit";
 
-  field.set_text("");
+  gtk_editable_set_text(field, "");
   Type(field, std::string(limit + 5, '9'));
   EXPECT_EQ(form->TextOf(name), std::string(limit, '9')) << "a long paste keeps what fits";
 
-  field.set_text("");
+  gtk_editable_set_text(field, "");
   Type(field, "密码😀é");
   EXPECT_EQ(g_utf8_strlen(form->TextOf(name).c_str(), -1), std::min(limit, 4))
       << "counts characters";
@@ -239,7 +238,7 @@ TEST_P(Form1Fields, TypingStopsAtTheLimitButProgramTextsStayWhole) {
   form->SetText(name, long_text);
   EXPECT_EQ(form->TextOf(name), long_text);
   // A masked field holds only its mask; the program alone has what was typed.
-  EXPECT_EQ(std::string(field.get_text()),
+  EXPECT_EQ(std::string(gtk_editable_get_text(field)),
             GetParam().masked ? std::string(long_text.size(), '*') : long_text);
 
   EXPECT_EQ(gtk_text_get_visibility(InnerText(name)), !GetParam().masked);
@@ -257,22 +256,22 @@ INSTANTIATE_TEST_SUITE_P(Table, Form1Fields,
 // Edits in the middle of the password, by every way the field changes, keep the program's text
 // and the mask in step.
 TEST_F(Form1Fields, ThePasswordFollowsEditsAnywhereInTheFieldAndGTKHoldsOnlyTheMask) {
-  Gtk::Editable& field = Field("Text4");
+  GtkEditable* field = Field("Text4");
   Type(field, "1é3");
-  field.set_position(1);
+  gtk_editable_set_position(field, 1);
   Type(field, "😀");
   EXPECT_EQ(form->TextOf("Text4"), "1😀é3");
-  field.delete_text(2, 3);  // the é
+  gtk_editable_delete_text(field, 2, 3);  // the é
   EXPECT_EQ(form->TextOf("Text4"), "1😀3");
-  field.select_region(0, 1);
-  field.delete_selection();
+  gtk_editable_select_region(field, 0, 1);
+  gtk_editable_delete_selection(field);
   EXPECT_EQ(form->TextOf("Text4"), "😀3");
-  field.set_position(-1);
+  gtk_editable_set_position(field, -1);
   g_signal_emit_by_name(InnerText("Text4"), "backspace");
   EXPECT_EQ(form->TextOf("Text4"), "😀");
-  EXPECT_EQ(std::string(field.get_text()), "*");
+  EXPECT_EQ(std::string(gtk_editable_get_text(field)), "*");
   EXPECT_EQ(std::string(gtk_entry_buffer_get_text(gtk_text_get_buffer(InnerText("Text4")))), "*");
-  field.set_text("");
+  gtk_editable_set_text(field, "");
   EXPECT_EQ(form->TextOf("Text4"), "");
 }
 
@@ -282,7 +281,7 @@ TEST_F(Form1Fixture, HiddenFieldsHoldTheirTextsAndAreNeverSeen) {
       {"Text8", "&master="}, {"Text9", "&target="}};
   for (const auto& [name, text] : hidden) {
     EXPECT_EQ(form->TextOf(name), text) << name;
-    EXPECT_FALSE(Control(name).get_mapped()) << name;
+    EXPECT_FALSE(gtk_widget_get_mapped(Control(name))) << name;
   }
   EXPECT_THROW(form->TextOf("Text10"), FieldNotFound);
 }
@@ -291,15 +290,15 @@ TEST_F(Form1Fixture, EachVisibleFieldIsLabelledByTheCaptionOfItsRow) {
   for (const auto& [field, caption] : {std::pair{"Text1", "Label1"}, {"Text2", "Label2"},
                                        {"Text3", "Label3"}, {"Text4", "Label4"}}) {
     char* mismatch = gtk_test_accessible_check_relation(
-        GTK_ACCESSIBLE(Control(field).gobj()), GTK_ACCESSIBLE_RELATION_LABELLED_BY,
-        GTK_ACCESSIBLE(Control(caption).gobj()), nullptr);
+        GTK_ACCESSIBLE(Control(field)), GTK_ACCESSIBLE_RELATION_LABELLED_BY,
+        GTK_ACCESSIBLE(Control(caption)), nullptr);
     EXPECT_EQ(mismatch, nullptr) << field << ": " << (mismatch ? mismatch : "");
     g_free(mismatch);
   }
 }
 
 TEST_F(Form1Fixture, FirstFocusIsInText1) {
-  EXPECT_EQ(gtk_root_get_focus(GTK_ROOT(form->gobj())), GTK_WIDGET(InnerText("Text1")));
+  EXPECT_EQ(gtk_root_get_focus(GTK_ROOT(form->window())), GTK_WIDGET(InnerText("Text1")));
 }
 
 }  // namespace

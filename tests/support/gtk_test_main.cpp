@@ -1,9 +1,8 @@
-// Entry point for tests that make real widgets: GTK and gtkmm are set up once, on an Xvfb display
-// and a session bus of this process's own. Listing the tests needs neither.
+// Entry point for tests that make real widgets: GTK is set up once, on an Xvfb display and a
+// session bus of this process's own. Listing the tests needs neither.
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
-#include <gtkmm/init.h>
 
 #include <memory>
 
@@ -21,7 +20,6 @@ int main(int argc, char** argv) {
   for (const auto& [key, value] : bus->Environment()) g_setenv(key.c_str(), value.c_str(), TRUE);
   g_unsetenv("WAYLAND_DISPLAY");
   gtk_init();
-  Gtk::init_gtkmm_internals();
   // As g_test_init makes them: a warning or critical ends the test run, named by its message.
   g_log_set_always_fatal(static_cast<GLogLevelFlags>(G_LOG_FATAL_MASK | G_LOG_LEVEL_WARNING |
                                                      G_LOG_LEVEL_CRITICAL));

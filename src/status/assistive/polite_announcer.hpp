@@ -1,9 +1,10 @@
 #pragma once
 
-#include <gtkmm/widget.h>
-#include <sigc++/connection.h>
+#include <gtk/gtk.h>
 
 #include <string>
+
+#include "status/signal_connection.hpp"
 
 namespace veltrane {
 
@@ -15,8 +16,7 @@ namespace veltrane {
 class PoliteAnnouncer {
  public:
   // `source` is the widget the messages are about; it carries them itself.
-  explicit PoliteAnnouncer(Gtk::Widget& source);
-  ~PoliteAnnouncer();
+  explicit PoliteAnnouncer(GtkWidget* source);
   PoliteAnnouncer(const PoliteAnnouncer&) = delete;
   PoliteAnnouncer& operator=(const PoliteAnnouncer&) = delete;
 
@@ -25,11 +25,12 @@ class PoliteAnnouncer {
   void Say(const std::string& message);
 
  private:
-  Gtk::Widget& m_source;
-  Gtk::Widget* m_described = nullptr;  // the focused widget that carries the message
-  sigc::connection m_focus_watch;
-  sigc::connection m_export_watch;
   void Withdraw();
+
+  GtkWidget* m_source;
+  GtkWidget* m_described = nullptr;  // the focused widget that carries the message
+  SignalConnection m_focus_watch;
+  SignalConnection m_export_watch;
 };
 
 }  // namespace veltrane

@@ -1,9 +1,10 @@
 #pragma once
 
-#include <gtkmm/label.h>
+#include <gtk/gtk.h>
 
 #include <string>
 
+#include "status/gobject_ptr.hpp"
 #include "status/strip/clip_frame.hpp"
 
 namespace veltrane {
@@ -12,18 +13,18 @@ namespace veltrane {
 // the strip shows. It lies beneath the strip, which covers it, so that nobody sees it twice. The
 // strip cannot be the status bar itself: GTK 4.18 takes both the name and the description from
 // a widget with that role, and with them what the strip says when it takes the focus.
-class StatusBarText : public ClipFrame {
+class StatusBarText {
  public:
   StatusBarText();
-  // The text is a member, gone before the frame's own destructor runs.
-  ~StatusBarText() override { RemoveChild(); }
   StatusBarText(const StatusBarText&) = delete;
   StatusBarText& operator=(const StatusBarText&) = delete;
 
+  GtkWidget* widget() const { return m_frame.widget(); }
   void SetText(const std::string& text);
 
  private:
-  Gtk::Label m_text;
+  GObjectPtr<GtkWidget> m_text;  // outlives the frame, which lets go of it first
+  ClipFrame m_frame;
 };
 
 }  // namespace veltrane

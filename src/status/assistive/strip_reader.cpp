@@ -1,7 +1,5 @@
 #include "status/assistive/strip_reader.hpp"
 
-#include <glibmm/ustring.h>
-
 #include <memory>
 
 #include "status/glib_source.hpp"
@@ -73,8 +71,12 @@ void StripReader::OnRead(GObject* view, GAsyncResult* result, gpointer data) {
       !g_variant_is_of_type(text, G_VARIANT_TYPE_STRING)) {
     return;
   }
-  Glib::ustring read(g_variant_get_string(text, nullptr));
-  if (read.size() > kLongestReadText) read = read.substr(0, kLongestReadText) + "…";
+  const char* read = g_variant_get_string(text, nullptr);
+  if (g_utf8_strlen(read, -1) > static_cast<glong>(kLongestReadText)) {
+    const char* cut = g_utf8_offset_to_pointer(read, static_cast<glong>(kLongestReadText));
+    reader->m_on_text(std::string(read, cut) + "…");
+    return;
+  }
   reader->m_on_text(read);
 }
 

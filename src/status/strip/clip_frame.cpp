@@ -2,37 +2,115 @@
 
 namespace veltrane {
 
-ClipFrame::ClipFrame() { set_overflow(Gtk::Overflow::HIDDEN); }
+namespace {
+
+// The frame's widget: GTK's side of a ClipFrame, which does the work.
+struct VeltraneClipFrame {
+  GtkWidget parent_instance;
+  ClipFrame* owner;
+};
+
+struct VeltraneClipFrameClass {
+  GtkWidgetClass parent_class;
+};
+
+GType veltrane_clip_frame_get_type();
+G_DEFINE_TYPE(VeltraneClipFrame, veltrane_clip_frame, GTK_TYPE_WIDGET)
+
+ClipFrame* OwnerOf(GtkWidget* widget) {
+  return G_TYPE_CHECK_INSTANCE_CAST(widget, veltrane_clip_frame_get_type(), VeltraneClipFrame)->owner;
+}
+
+void veltrane_clip_frame_init(VeltraneClipFrame* self) {
+  self->owner = nullptr;
+  gtk_widget_set_overflow(GTK_WIDGET(self), GTK_OVERFLOW_HIDDEN);
+}
+
+void ClipFrameWidgetDispose(GObject* object) {
+  GtkWidget* widget = GTK_WIDGET(object);
+  while (GtkWidget* child = gtk_widget_get_first_child(widget)) gtk_widget_unparent(child);
+  if (ClipFrame* owner = OwnerOf(widget)) owner->Disposed();
+  G_OBJECT_CLASS(veltrane_clip_frame_parent_class)->dispose(object);
+}
+
+GtkSizeRequestMode ClipFrameWidgetRequestMode(GtkWidget*) { return GTK_SIZE_REQUEST_CONSTANT_SIZE; }
+
+void ClipFrameWidgetMeasure(GtkWidget* widget, GtkOrientation orientation, int, int* minimum,
+                            int* natural, int* minimum_baseline, int* natural_baseline) {
+  if (ClipFrame* owner = OwnerOf(widget)) owner->Measure(orientation);
+  *minimum = *natural = 0;  // the size request alone
+  *minimum_baseline = *natural_baseline = -1;
+}
+
+void ClipFrameWidgetSizeAllocate(GtkWidget* widget, int width, int height, int) {
+  if (ClipFrame* owner = OwnerOf(widget)) owner->SizeAllocate(width, height);
+}
+
+void ClipFrameWidgetSnapshot(GtkWidget* widget, GtkSnapshot* snapshot) {
+  if (ClipFrame* owner = OwnerOf(widget)) owner->Snapshot(snapshot);
+}
+
+void veltrane_clip_frame_class_init(VeltraneClipFrameClass* klass) {
+  G_OBJECT_CLASS(klass)->dispose = ClipFrameWidgetDispose;
+  GtkWidgetClass* widget = GTK_WIDGET_CLASS(klass);
+  widget->get_request_mode = ClipFrameWidgetRequestMode;
+  widget->measure = ClipFrameWidgetMeasure;
+  widget->size_allocate = ClipFrameWidgetSizeAllocate;
+  widget->snapshot = ClipFrameWidgetSnapshot;
+}
+
+void Allocate(GtkWidget* child, int x, int y, int width, int height) {
+  const GtkAllocation allocation{x, y, width, height};
+  gtk_widget_size_allocate(child, &allocation, -1);
+}
+
+}  // namespace
+
+ClipFrame::ClipFrame()
+    : m_widget(AdoptNew(GTK_WIDGET(g_object_new(veltrane_clip_frame_get_type(), nullptr)))) {
+  G_TYPE_CHECK_INSTANCE_CAST(m_widget.get(), veltrane_clip_frame_get_type(), VeltraneClipFrame)
+      ->owner = this;
+}
 
 ClipFrame::~ClipFrame() {
   RemoveChild();
   RemoveCover();
+  G_TYPE_CHECK_INSTANCE_CAST(m_widget.get(), veltrane_clip_frame_get_type(), VeltraneClipFrame)
+      ->owner = nullptr;
 }
 
-void ClipFrame::RemoveChild() {
-  if (m_child != nullptr) m_child->unparent();
+void ClipFrame::Unparent(GtkWidget*& child) {
+  if (child != nullptr && gtk_widget_get_parent(child) == m_widget.get()) {
+    gtk_widget_unparent(child);
+  }
+  child = nullptr;
+}
+
+void ClipFrame::Disposed() {
   m_child = nullptr;
+  m_cover = nullptr;
 }
 
-void ClipFrame::SetCover(Gtk::Widget& cover, std::function<bool()> covers) {
-  m_cover = &cover;
+void ClipFrame::RemoveChild() { Unparent(m_child); }
+
+void ClipFrame::SetCover(GtkWidget* cover, std::function<bool()> covers) {
+  m_cover = cover;
   m_covers = std::move(covers);
-  cover.set_parent(*this);
-  queue_resize();
+  gtk_widget_set_parent(cover, m_widget.get());
+  gtk_widget_queue_resize(m_widget.get());
 }
 
 void ClipFrame::RemoveCover() {
-  if (m_cover != nullptr) m_cover->unparent();
-  m_cover = nullptr;
+  Unparent(m_cover);
   m_covers = nullptr;
 }
 
-void ClipFrame::SetChild(Gtk::Widget& child) {
+void ClipFrame::SetChild(GtkWidget* child) {
   RemoveChild();
-  m_child = &child;
+  m_child = child;
   m_child_fills = true;
-  child.set_parent(*this);
-  queue_resize();
+  gtk_widget_set_parent(child, m_widget.get());
+  gtk_widget_queue_resize(m_widget.get());
 }
 
 void ClipFrame::MoveChild(int x, int y, int width, int height) {
@@ -41,39 +119,32 @@ void ClipFrame::MoveChild(int x, int y, int width, int height) {
   m_child_y = y;
   m_child_width = width;
   m_child_height = height;
-  queue_resize();
+  gtk_widget_queue_resize(m_widget.get());
 }
 
-Gtk::SizeRequestMode ClipFrame::get_request_mode_vfunc() const {
-  return Gtk::SizeRequestMode::CONSTANT_SIZE;
-}
-
-void ClipFrame::measure_vfunc(Gtk::Orientation orientation, int /*for_size*/, int& minimum,
-                              int& natural, int& minimum_baseline, int& natural_baseline) const {
+void ClipFrame::Measure(GtkOrientation orientation) {
   // GTK expects every child to be measured before it is allocated.
-  for (Gtk::Widget* child : {m_child, m_cover}) {
+  for (GtkWidget* child : {m_child, m_cover}) {
     if (child == nullptr) continue;
-    int child_min = 0, child_nat = 0, child_min_base = -1, child_nat_base = -1;
-    child->measure(orientation, -1, child_min, child_nat, child_min_base, child_nat_base);
+    gtk_widget_measure(child, orientation, -1, nullptr, nullptr, nullptr, nullptr);
   }
-  minimum = natural = 0;  // the size request alone
-  minimum_baseline = natural_baseline = -1;
 }
 
-void ClipFrame::size_allocate_vfunc(int width, int height, int /*baseline*/) {
-  if (m_cover != nullptr) m_cover->size_allocate(Gtk::Allocation(0, 0, width, height), -1);
+void ClipFrame::SizeAllocate(int width, int height) {
+  if (m_cover != nullptr) Allocate(m_cover, 0, 0, width, height);
   if (m_child == nullptr) return;
-  m_child->size_allocate(m_child_fills ? Gtk::Allocation(0, 0, width, height)
-                                       : Gtk::Allocation(m_child_x, m_child_y, m_child_width,
-                                                         m_child_height),
-                         -1);
+  if (m_child_fills) {
+    Allocate(m_child, 0, 0, width, height);
+  } else {
+    Allocate(m_child, m_child_x, m_child_y, m_child_width, m_child_height);
+  }
 }
 
-void ClipFrame::snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) {
-  if (m_child != nullptr) snapshot_child(*m_child, snapshot);
+void ClipFrame::Snapshot(GtkSnapshot* snapshot) {
+  if (m_child != nullptr) gtk_widget_snapshot_child(m_widget.get(), m_child, snapshot);
   if (m_drawn) m_drawn();
-  if (m_cover != nullptr && m_cover->get_visible() && m_covers()) {
-    snapshot_child(*m_cover, snapshot);
+  if (m_cover != nullptr && gtk_widget_get_visible(m_cover) && m_covers()) {
+    gtk_widget_snapshot_child(m_widget.get(), m_cover, snapshot);
   }
 }
 

@@ -1,22 +1,27 @@
 #pragma once
 
-#include <gtkmm/widget.h>
+#include <gtk/gtk.h>
 
 #include <functional>
+
+#include "status/gobject_ptr.hpp"
 
 namespace veltrane {
 
 // Holds one child and shows only what of it falls inside the frame. The frame is as large as its
 // size request, which its owner sets; the child's size never counts.
-class ClipFrame : public Gtk::Widget {
+class ClipFrame {
  public:
   ClipFrame();
-  ~ClipFrame() override;
+  ~ClipFrame();
+  ClipFrame(const ClipFrame&) = delete;
+  ClipFrame& operator=(const ClipFrame&) = delete;
+
+  GtkWidget* widget() const { return m_widget.get(); }
 
   // The child filling the frame.
-  void SetChild(Gtk::Widget& child);
-  // The frame lets go of its child: a subclass that holds the child does so in its destructor,
-  // while both still live.
+  void SetChild(GtkWidget* child);
+  // The frame lets go of its child.
   void RemoveChild();
   // The child at an offset and size of its own, which may exceed the frame, from now on.
   void MoveChild(int x, int y, int width, int height);
@@ -27,26 +32,29 @@ class ClipFrame : public Gtk::Widget {
   // That is asked as each picture of the frame is taken, after OnDrawn: the first picture of
   // the child's new content can then be the first without the cover, a frame sooner than the
   // cover could hide itself.
-  void SetCover(Gtk::Widget& cover, std::function<bool()> covers);
+  void SetCover(GtkWidget* cover, std::function<bool()> covers);
   // The cover lets go of the frame before it dies.
   void RemoveCover();
 
- protected:
-  Gtk::SizeRequestMode get_request_mode_vfunc() const override;
-  void measure_vfunc(Gtk::Orientation orientation, int for_size, int& minimum, int& natural,
-                     int& minimum_baseline, int& natural_baseline) const override;
-  void size_allocate_vfunc(int width, int height, int baseline) override;
-  void snapshot_vfunc(const Glib::RefPtr<Gtk::Snapshot>& snapshot) override;
+  // What the frame's widget asks of its owner; see the GTK widget's vfuncs of the same names.
+  void Measure(GtkOrientation orientation);
+  void SizeAllocate(int width, int height);
+  void Snapshot(GtkSnapshot* snapshot);
+  // The widget is being disposed, and has let go of its children.
+  void Disposed();
 
  private:
-  Gtk::Widget* m_child = nullptr;
+  void Unparent(GtkWidget*& child);
+
+  GObjectPtr<GtkWidget> m_widget;
+  GtkWidget* m_child = nullptr;
   bool m_child_fills = false;
   int m_child_x = 0;
   int m_child_y = 0;
   int m_child_width = 0;
   int m_child_height = 0;
   std::function<void()> m_drawn;
-  Gtk::Widget* m_cover = nullptr;
+  GtkWidget* m_cover = nullptr;
   std::function<bool()> m_covers;
 };
 

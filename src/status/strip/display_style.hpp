@@ -1,12 +1,11 @@
 #pragma once
 
-#include <gdkmm/display.h>
-#include <gtkmm/cssprovider.h>
-#include <gtkmm/stylecontext.h>
+#include <gtk/gtk.h>
 
 #include <cmath>
 #include <string>
 
+#include "status/gobject_ptr.hpp"
 #include "status/strip/pixels.hpp"
 
 namespace veltrane {
@@ -15,20 +14,27 @@ namespace veltrane {
 // lives. Loaded again at each text size.
 class DisplayStyle {
  public:
-  DisplayStyle() : m_provider(Gtk::CssProvider::create()) {
-    Gtk::StyleContext::add_provider_for_display(Gdk::Display::get_default(), m_provider,
-                                                GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  DisplayStyle() : m_provider(gtk_css_provider_new()) {
+    gtk_style_context_add_provider_for_display(gdk_display_get_default(),
+                                               GTK_STYLE_PROVIDER(m_provider.get()),
+                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
   }
   ~DisplayStyle() {
-    Gtk::StyleContext::remove_provider_for_display(Gdk::Display::get_default(), m_provider);
+    gtk_style_context_remove_provider_for_display(gdk_display_get_default(),
+                                                  GTK_STYLE_PROVIDER(m_provider.get()));
   }
   DisplayStyle(const DisplayStyle&) = delete;
   DisplayStyle& operator=(const DisplayStyle&) = delete;
 
-  void Load(const std::string& css) { m_provider->load_from_data(css); }
+  void Load(const std::string& css) {
+    // GTK 4.12 names it load_from_string; Debian 12 has 4.8.
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gtk_css_provider_load_from_data(m_provider.get(), css.data(), static_cast<gssize>(css.size()));
+    G_GNUC_END_IGNORE_DEPRECATIONS
+  }
 
  private:
-  Glib::RefPtr<Gtk::CssProvider> m_provider;
+  GObjectPtr<GtkCssProvider> m_provider;
 };
 
 // A length of the style sheet, `pixels` at 96 dpi, at the desktop's text size. Whole pixels:

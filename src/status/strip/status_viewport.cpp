@@ -16,28 +16,30 @@ constexpr int kBorderTop = 105, kCaptionLeft = 90;
 
 StatusViewport::StatusViewport(int xft_dpi, const std::string& service_base_address)
     : m_web_browser(service_base_address),
-      m_caption("状态"),
+      m_Frame1(AdoptNew(gtk_fixed_new())),
+      m_border(AdoptNew(gtk_frame_new(nullptr))),
+      m_caption(AdoptNew(gtk_label_new("状态"))),
       m_cover(m_web_browser.view(), m_Frame2),
-      m_layout(*this, xft_dpi) {
-  set_name("Frame1");
-  m_layout.Size(*this, kFrame1Width, kFrame1Height);
+      m_layout(GTK_FIXED(m_Frame1.get()), xft_dpi) {
+  gtk_widget_set_name(m_Frame1.get(), "Frame1");
+  m_layout.Size(m_Frame1.get(), kFrame1Width, kFrame1Height);
   // A group box: the border runs through the middle of the caption, which sits on it.
-  m_border.set_can_target(false);
-  m_border.add_css_class("group-border");
-  m_layout.Put(m_border, {0, kBorderTop, kFrame1Width, kFrame1Height - kBorderTop});
-  m_caption.set_name("Frame1Caption");
-  m_caption.add_css_class("group-caption");
-  m_layout.Put(m_caption, kCaptionLeft, 0);
+  gtk_widget_set_can_target(m_border.get(), FALSE);
+  gtk_widget_add_css_class(m_border.get(), "group-border");
+  m_layout.Put(m_border.get(), {0, kBorderTop, kFrame1Width, kFrame1Height - kBorderTop});
+  gtk_widget_set_name(m_caption.get(), "Frame1Caption");
+  gtk_widget_add_css_class(m_caption.get(), "group-caption");
+  m_layout.Put(m_caption.get(), kCaptionLeft, 0);
 
   // Beneath the strip, which is put in after it and covers it.
   const TwipsBox strip{kFrame2Left, kFrame2Top, kFrame2Width, kFrame2Height};
-  m_layout.Put(m_status_bar_text, strip);
+  m_layout.Put(m_status_bar_text.widget(), strip);
 
-  m_Frame2.set_name("Frame2");
-  auto& view = m_web_browser.widget();
-  view.set_name("WebBrowser1");
+  gtk_widget_set_name(m_Frame2.widget(), "Frame2");
+  GtkWidget* view = m_web_browser.widget();
+  gtk_widget_set_name(view, "WebBrowser1");
   m_Frame2.SetChild(view);
-  m_layout.Put(m_Frame2, strip);
+  m_layout.Put(m_Frame2.widget(), strip);
   m_layout.OnScale([this](int dpi) {
     m_Frame2.MoveChild(Pixels(kViewLeft, dpi), Pixels(kViewTop, dpi), Pixels(kViewWidth, dpi),
                        Pixels(kViewHeight, dpi));
@@ -50,12 +52,12 @@ StatusViewport::StatusViewport(int xft_dpi, const std::string& service_base_addr
   // around the strip are only drawn, and unnamed, so that the caption is said once. The status
   // bar beneath holds the same text for "read status bar". Not a group: Orca 48 speaks a
   // group's description twice, as its text and as its description.
-  accessible::Hide(m_border);
-  accessible::Hide(m_caption);
+  accessible::Hide(m_border.get());
+  accessible::Hide(m_caption.get());
   accessible::SetRole(view, GTK_ACCESSIBLE_ROLE_REGION);
-  accessible::Name(view, m_caption.get_text());
+  accessible::Name(view, gtk_label_get_text(GTK_LABEL(m_caption.get())));
   m_reader =
-      std::make_unique<StripReader>(m_web_browser.view(), [this, &view](const std::string& text) {
+      std::make_unique<StripReader>(m_web_browser.view(), [this, view](const std::string& text) {
         accessible::Describe(view, text);
         m_status_bar_text.SetText(text);
         m_announcer.Say(text);

@@ -1,8 +1,6 @@
 #pragma once
 
-#include <gtkmm/fixed.h>
-#include <gtkmm/frame.h>
-#include <gtkmm/label.h>
+#include <gtk/gtk.h>
 
 #include <memory>
 #include <string>
@@ -10,6 +8,7 @@
 #include "status/assistive/polite_announcer.hpp"
 #include "status/assistive/status_bar_text.hpp"
 #include "status/assistive/strip_reader.hpp"
+#include "status/gobject_ptr.hpp"
 #include "status/strip/clip_frame.hpp"
 #include "status/strip/twips_layout.hpp"
 #include "status/strip/waiting_cover.hpp"
@@ -20,10 +19,15 @@ namespace veltrane {
 // The captioned group box "状态" with its clipped HTML view. Only a strip about one line high of
 // whatever page is loaded shows through; assistive technology gets the page's text as the
 // strip's description.
-class StatusViewport : public Gtk::Fixed {
+class StatusViewport {
  public:
   // The view sends nothing to the service that no press asked for (see guard/sending_rule.hpp).
   StatusViewport(int xft_dpi, const std::string& service_base_address);
+  StatusViewport(const StatusViewport&) = delete;
+  StatusViewport& operator=(const StatusViewport&) = delete;
+
+  // The group box, which its owner places.
+  GtkWidget* widget() const { return m_Frame1.get(); }
   // Every box of the group scales with the desktop's text size. WebKit scales the page by the
   // same factor, so that the strip shows the same band of it.
   void ScaleTo(int xft_dpi);
@@ -31,14 +35,15 @@ class StatusViewport : public Gtk::Fixed {
   // Starts loading the address as the view's top-level page and returns at once.
   void ShowInStatusView(const std::string& address);
 
-  Gtk::Widget& WebBrowser1() { return m_web_browser.widget(); }
-  Gtk::Widget& Frame2() { return m_Frame2; }
+  GtkWidget* WebBrowser1() const { return m_web_browser.widget(); }
+  GtkWidget* Frame2() const { return m_Frame2.widget(); }
   WebKitWebView* web_view() const { return m_web_browser.view(); }
 
  private:
   WebViewHolder m_web_browser;  // declared first: Frame2 lets go of the view before it dies
-  Gtk::Frame m_border;
-  Gtk::Label m_caption;
+  GObjectPtr<GtkWidget> m_Frame1;
+  GObjectPtr<GtkWidget> m_border;
+  GObjectPtr<GtkWidget> m_caption;
   StatusBarText m_status_bar_text;
   ClipFrame m_Frame2;
   WaitingCover m_cover;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <gtkmm/fixed.h>
+#include <gtk/gtk.h>
 
 #include <functional>
 #include <vector>
@@ -15,15 +15,15 @@ struct TwipsBox {
 // desktop's text size changes.
 class TwipsLayout {
  public:
-  TwipsLayout(Gtk::Fixed& container, int xft_dpi);
+  TwipsLayout(GtkFixed* container, int xft_dpi);
 
   // The child at its box, measured from the container's top-left corner.
-  void Put(Gtk::Widget& child, TwipsBox box);
+  void Put(GtkWidget* child, TwipsBox box);
   // The child at that place, at its own size or at one that it sets itself.
-  void Put(Gtk::Widget& child, int left, int top);
+  void Put(GtkWidget* child, int left, int top);
   // A widget whose size only follows the text size: the container itself, or one that its
   // owner places.
-  void Size(Gtk::Widget& widget, int width, int height);
+  void Size(GtkWidget* widget, int width, int height);
   // Work of the owner's at each text size, this one first.
   void OnScale(std::function<void(int xft_dpi)> apply);
 
@@ -32,7 +32,7 @@ class TwipsLayout {
   int Pixels(int twips) const;
 
  private:
-  Gtk::Fixed& m_container;
+  GtkFixed* m_container;
   int m_xft_dpi;
   std::vector<std::function<void(int)>> m_placements;
 };

@@ -23,20 +23,22 @@ std::string CoverCss(int xft_dpi) {
 
 }  // namespace
 
-WaitingCover::WaitingCover(WebKitWebView* view, ClipFrame& strip) : m_view(view), m_strip(strip) {
-  set_name("WaitingCover");
-  add_css_class("waiting-cover");
-  set_xalign(0);
-  set_ellipsize(Pango::EllipsizeMode::END);
-  set_single_line_mode(true);
+WaitingCover::WaitingCover(WebKitWebView* view, ClipFrame& strip)
+    : m_label(AdoptNew(gtk_label_new(nullptr))), m_view(view), m_strip(strip) {
+  GtkLabel* label = GTK_LABEL(m_label.get());
+  gtk_widget_set_name(m_label.get(), "WaitingCover");
+  gtk_widget_add_css_class(m_label.get(), "waiting-cover");
+  gtk_label_set_xalign(label, 0);
+  gtk_label_set_ellipsize(label, PANGO_ELLIPSIZE_END);
+  gtk_label_set_single_line_mode(label, TRUE);
   // Drawn only: a screen reader hears what the strip shows once it shows it, and the strip's
   // description is emptied as its next load starts.
-  accessible::Hide(*this);
-  set_visible(false);
+  accessible::Hide(m_label.get());
+  gtk_widget_set_visible(m_label.get(), FALSE);
   m_load_changed_id = g_signal_connect(view, "load-changed", G_CALLBACK(OnLoadChanged), this);
   strip.OnDrawn([this] { StripDrawn(); });
   // Not over the answer once it has been drawn beneath: that picture is the first without it.
-  strip.SetCover(*this, [this] { return !(m_answered && m_drawn_since_commit); });
+  strip.SetCover(m_label.get(), [this] { return !(m_answered && m_drawn_since_commit); });
 }
 
 WaitingCover::~WaitingCover() {
@@ -53,9 +55,9 @@ void WaitingCover::SetAwaiting(bool awaiting) {
   m_answered = !awaiting;
   if (awaiting) {
     StopSource(m_uncover_source);
-    set_text("");
-    remove_css_class("waiting");
-    set_visible(true);
+    gtk_label_set_text(GTK_LABEL(m_label.get()), "");
+    gtk_widget_remove_css_class(m_label.get(), "waiting");
+    gtk_widget_set_visible(m_label.get(), TRUE);
     m_grace_source = g_timeout_add(kWaitingGraceMilliseconds, &ShowWaitingLine, this);
   } else {
     UncoverSoon(m_drawn_since_commit ? 0 : kLongestWaitForPicture);
@@ -70,7 +72,7 @@ void WaitingCover::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer
 void WaitingCover::StripDrawn() {
   m_drawn_since_commit = true;
   // This picture shows the answer without the cover already.
-  if (m_answered && get_visible()) UncoverSoon(0);
+  if (m_answered && gtk_widget_get_visible(m_label.get())) UncoverSoon(0);
 }
 
 void WaitingCover::UncoverSoon(guint delay_milliseconds) {
@@ -81,15 +83,15 @@ void WaitingCover::UncoverSoon(guint delay_milliseconds) {
 gboolean WaitingCover::ShowWaitingLine(gpointer self) {
   auto* cover = static_cast<WaitingCover*>(self);
   cover->m_grace_source = 0;
-  cover->add_css_class("waiting");
-  cover->set_text(kWaitingLine);
+  gtk_widget_add_css_class(cover->m_label.get(), "waiting");
+  gtk_label_set_text(GTK_LABEL(cover->m_label.get()), kWaitingLine);
   return G_SOURCE_REMOVE;
 }
 
 gboolean WaitingCover::Uncover(gpointer self) {
   auto* cover = static_cast<WaitingCover*>(self);
   cover->m_uncover_source = 0;
-  cover->set_visible(false);
+  gtk_widget_set_visible(cover->m_label.get(), FALSE);
   return G_SOURCE_REMOVE;
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 
 #include <glib.h>
-#include <gtkmm/label.h>
+#include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
+#include "status/gobject_ptr.hpp"
 #include "status/strip/clip_frame.hpp"
 #include "status/strip/display_style.hpp"
 
@@ -13,11 +14,11 @@ namespace veltrane {
 // reply to an earlier press never stands as the answer to this one. Blank at first; a reply that
 // comes within the grace shows with nothing before it, and one that takes longer finds a line of
 // ours saying that it is awaited. The load goes on beneath: nothing is loaded into the view.
-class WaitingCover : public Gtk::Label {
+class WaitingCover {
  public:
   // Covers `strip`, which shows `view`, and is drawn by it; its owner scales it.
   WaitingCover(WebKitWebView* view, ClipFrame& strip);
-  ~WaitingCover() override;
+  ~WaitingCover();
   WaitingCover(const WaitingCover&) = delete;
   WaitingCover& operator=(const WaitingCover&) = delete;
 
@@ -34,6 +35,7 @@ class WaitingCover : public Gtk::Label {
   void UncoverSoon(guint delay_milliseconds);
 
   DisplayStyle m_style;
+  GObjectPtr<GtkWidget> m_label;
   WebKitWebView* m_view;
   ClipFrame& m_strip;
   gulong m_load_changed_id = 0;

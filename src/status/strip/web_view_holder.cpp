@@ -74,7 +74,6 @@ WebViewHolder::WebViewHolder(const std::string& service_base_address)
   m_view = AdoptNew(WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session",
                                                  m_session.get(), "web-context", m_context.get(),
                                                  "settings", settings.get(), nullptr)));
-  m_widget = Glib::wrap(GTK_WIDGET(m_view.get()));
   m_policy = std::make_unique<StripPolicy>(m_view.get(), m_session.get(), m_guard);
 }
 

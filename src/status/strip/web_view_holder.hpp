@@ -1,6 +1,5 @@
 #pragma once
 
-#include <gtkmm/widget.h>
 #include <webkit/webkit.h>
 
 #include <chrono>
@@ -22,7 +21,7 @@ class WebViewHolder {
   WebViewHolder(const WebViewHolder&) = delete;
   WebViewHolder& operator=(const WebViewHolder&) = delete;
 
-  Gtk::Widget& widget() { return *m_widget; }
+  GtkWidget* widget() const { return GTK_WIDGET(m_view.get()); }
   WebKitWebView* view() const { return m_view.get(); }
   void LoadUri(const std::string& address);
   // See StripPolicy::SetAwaitingListener.
@@ -35,7 +34,6 @@ class WebViewHolder {
   GObjectPtr<WebKitWebContext> m_context;
   StripGuard m_guard;  // before the view: its web process is given the guard at its start
   GObjectPtr<WebKitWebView> m_view;
-  Gtk::Widget* m_widget = nullptr;  // gtkmm's wrapper; lives as long as m_view
   std::unique_ptr<StripPolicy> m_policy;  // let go of first: it disconnects from the view
   std::chrono::steady_clock::time_point m_load_started;
 };
