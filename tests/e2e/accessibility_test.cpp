@@ -131,7 +131,7 @@ TEST_F(AccessibilityE2E, EveryNodeOfTheWindowHasAMeaningfulName) {
       continue;
     }
     EXPECT_FALSE(node.name.empty()) << "a " << node.role << " has no name";
-    for (const char* meaningless : {"gtkmm__", "Gtk", "WebKit"}) {
+    for (const char* meaningless : {"VeltraneClipFrame", "Gtk", "WebKit"}) {
       EXPECT_NE(node.name.rfind(meaningless, 0), 0u) << node.role << " '" << node.name << "'";
     }
   }
