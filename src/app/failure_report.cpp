@@ -49,11 +49,11 @@ void ShowModalErrorDialog(const std::string& what) {
   const auto quit = [&loop](auto...) { g_main_loop_quit(loop.get()); };
   const SignalConnection responded =
       Connect<void(GtkDialog*, int)>(dialog, "response", quit, G_CONNECT_AFTER);
-  const SignalConnection closed = Connect<gboolean(GtkWindow*)>(dialog, "close-request",
-                                                                [&loop](GtkWindow*) -> gboolean {
-                                                                  g_main_loop_quit(loop.get());
-                                                                  return FALSE;
-                                                                });
+  const SignalConnection closed =
+      Connect<gboolean(GtkWindow*)>(dialog, "close-request", [&loop](GtkWindow*) -> gboolean {
+        g_main_loop_quit(loop.get());
+        return FALSE;
+      });
   gtk_window_present(window.get());
   g_main_loop_run(loop.get());
   gtk_window_destroy(window.get());

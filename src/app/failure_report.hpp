@@ -1,9 +1,9 @@
 #pragma once
 
+#include <gtk/gtk.h>
+
 #include <functional>
 #include <string>
-
-#include <gtk/gtk.h>
 
 namespace veltrane {
 

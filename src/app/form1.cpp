@@ -58,9 +58,8 @@ Form1::Form1(Settings settings, std::unique_ptr<RandomFraction> random,
   PlaceLabel(m_Label4.get(), "Label4", {360, 1200, 1095, 255});
   PlaceLabel(m_Label5.get(), "Label5", {120, 2450, 2895, 255});
   PlaceLabel(m_Label6.get(), "Label6", {3000, 2400, kLabel6Width, 375});
-  m_layout.OnScale([this](int) {
-    FitCaptionToWidth(GTK_LABEL(m_Label6.get()), m_layout.Pixels(kLabel6Width));
-  });
+  m_layout.OnScale(
+      [this](int) { FitCaptionToWidth(GTK_LABEL(m_Label6.get()), m_layout.Pixels(kLabel6Width)); });
 
   PlaceField(m_Text1.widget(), m_Text1.field_text(), "Text1", {1320, 120, 1695, 270});
   PlaceButton(m_Command1.get(), "Command1", 3240, 120);
@@ -100,15 +99,12 @@ Form1::Form1(Settings settings, std::unique_ptr<RandomFraction> random,
   accessible::Name(m_client_area.get(), kProductName);
   accessible::QuietLabelActions(m_client_area.get());
 
-  m_handlers.push_back(Connect<void(GtkButton*)>(m_Command1.get(), "clicked",
-                                                 [this](GtkButton*) { on_Command1_clicked(); },
-                                                 G_CONNECT_AFTER));
-  m_handlers.push_back(Connect<void(GtkButton*)>(m_Command2.get(), "clicked",
-                                                 [this](GtkButton*) { on_Command2_clicked(); },
-                                                 G_CONNECT_AFTER));
-  m_handlers.push_back(Connect<void(GtkButton*)>(m_Command3.get(), "clicked",
-                                                 [this](GtkButton*) { on_Command3_clicked(); },
-                                                 G_CONNECT_AFTER));
+  m_handlers.push_back(Connect<void(GtkButton*)>(
+      m_Command1.get(), "clicked", [this](GtkButton*) { on_Command1_clicked(); }, G_CONNECT_AFTER));
+  m_handlers.push_back(Connect<void(GtkButton*)>(
+      m_Command2.get(), "clicked", [this](GtkButton*) { on_Command2_clicked(); }, G_CONNECT_AFTER));
+  m_handlers.push_back(Connect<void(GtkButton*)>(
+      m_Command3.get(), "clicked", [this](GtkButton*) { on_Command3_clicked(); }, G_CONNECT_AFTER));
   GtkGesture* link_click = gtk_gesture_click_new();
   gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(link_click), GDK_BUTTON_PRIMARY);
   m_handlers.push_back(Connect<void(GtkGestureClick*, int, double, double)>(

@@ -39,8 +39,7 @@ void MaskedText::on_delegate_insert_text(const char* text, int length, int* posi
   g_signal_stop_emission_by_name(delegate, "insert-text");
   const std::size_t bytes = length < 0 ? strlen(text) : static_cast<std::size_t>(length);
   m_secret.insert(ByteAt(m_secret, static_cast<guint>(*position)), text, bytes);
-  const std::string mask(g_utf8_strlen(text, static_cast<gssize>(bytes)),
-                         static_cast<char>(kMask));
+  const std::string mask(g_utf8_strlen(text, static_cast<gssize>(bytes)), static_cast<char>(kMask));
   m_inserting_mask = true;
   gtk_editable_insert_text(delegate, mask.c_str(), static_cast<int>(mask.size()), position);
   m_inserting_mask = false;

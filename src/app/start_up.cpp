@@ -13,9 +13,10 @@ namespace veltrane {
 
 StartUp::StartUp(GtkApplication* application, const Settings& settings,
                  std::vector<std::string> environment_for_children)
-    : m_window(settings, std::make_unique<ClockSeededFraction>(),
-               [application] { g_application_quit(G_APPLICATION(application)); },
-               std::move(environment_for_children)) {
+    : m_window(
+          settings, std::make_unique<ClockSeededFraction>(),
+          [application] { g_application_quit(G_APPLICATION(application)); },
+          std::move(environment_for_children)) {
   SetFailureDialogParent(m_window.window());
   m_window.Load();
   m_activate = Connect<void(GApplication*)>(

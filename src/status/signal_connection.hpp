@@ -85,8 +85,7 @@ template <typename Signature, typename F>
   using Functor = std::decay_t<F>;
   const gulong id = g_signal_connect_data(
       instance, signal,
-      reinterpret_cast<GCallback>(
-          &signal_detail::Trampoline<Signature>::template Call<Functor>),
+      reinterpret_cast<GCallback>(&signal_detail::Trampoline<Signature>::template Call<Functor>),
       new Functor(std::move(handler)), &signal_detail::Delete<Functor>, flags);
   return SignalConnection(instance, id);
 }

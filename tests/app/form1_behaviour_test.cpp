@@ -84,12 +84,11 @@ TEST(StartUp, TheStartPageLoadBeginsBeforeRegistrationAndBeforeTheWindowIsMapped
 
   std::string address_at_map;
   bool loading_at_map = false;
-  const SignalConnection mapped =
-      Connect<void(GtkWidget*)>(form.window(), "map", [&](GtkWidget*) {
-        address_at_map = StripAddressOf(form);
-        loading_at_map = webkit_web_view_is_loading(form.status().web_view());
-        g_application_quit(app);
-      });
+  const SignalConnection mapped = Connect<void(GtkWidget*)>(form.window(), "map", [&](GtkWidget*) {
+    address_at_map = StripAddressOf(form);
+    loading_at_map = webkit_web_view_is_loading(form.status().web_view());
+    g_application_quit(app);
+  });
   EXPECT_EQ(g_application_run(app, 0, nullptr), 0);
   EXPECT_EQ(address_at_map, settings.StartPageAddress);
   EXPECT_TRUE(loading_at_map);

@@ -68,8 +68,8 @@ class Form1Layout : public Form1Fixture,
     ASSERT_TRUE(WaitUntil([&] {
       return gtk_widget_get_width(ClientArea()) == width &&
              gtk_widget_get_height(ClientArea()) == height;
-    })) << "the client area stayed " << gtk_widget_get_width(ClientArea()) << " × "
-        << gtk_widget_get_height(ClientArea());
+    })) << "the client area stayed "
+        << gtk_widget_get_width(ClientArea()) << " × " << gtk_widget_get_height(ClientArea());
     ASSERT_TRUE(WaitForNextFrame(Window()));
   }
   void TearDown() override {
@@ -96,8 +96,7 @@ TEST_P(Form1Layout, MatchesTheTableAtTheDesktopsTextSize) {
     EXPECT_GE(ink.x, 0) << "the caption starts left of its box";
     EXPECT_LE(ink.x + ink.width, Across(row.left, row.width, dpi)) << "wider than its box";
     EXPECT_GE(ink.y, 0) << "the caption starts above its box";
-    EXPECT_LE(ink.y + ink.height, Across(row.top, row.height, dpi))
-        << "taller than its box";
+    EXPECT_LE(ink.y + ink.height, Across(row.top, row.height, dpi)) << "taller than its box";
   }
   if (row.text != nullptr) {
     EXPECT_EQ(TextOfControl(widget), row.text);
@@ -208,8 +207,7 @@ class Form1Fields : public Form1Fixture, public ::testing::WithParamInterface<Li
   // The path that a keystroke or a paste takes into the field.
   void Type(GtkEditable* field, const std::string& text) {
     int position = gtk_editable_get_position(field);
-    gtk_editable_insert_text(gtk_editable_get_delegate(field), text.c_str(), -1,
-                             &position);
+    gtk_editable_insert_text(gtk_editable_get_delegate(field), text.c_str(), -1, &position);
   }
 };
 
@@ -289,9 +287,9 @@ TEST_F(Form1Fixture, HiddenFieldsHoldTheirTextsAndAreNeverSeen) {
 TEST_F(Form1Fixture, EachVisibleFieldIsLabelledByTheCaptionOfItsRow) {
   for (const auto& [field, caption] : {std::pair{"Text1", "Label1"}, {"Text2", "Label2"},
                                        {"Text3", "Label3"}, {"Text4", "Label4"}}) {
-    char* mismatch = gtk_test_accessible_check_relation(
-        GTK_ACCESSIBLE(Control(field)), GTK_ACCESSIBLE_RELATION_LABELLED_BY,
-        GTK_ACCESSIBLE(Control(caption)), nullptr);
+    char* mismatch = gtk_test_accessible_check_relation(GTK_ACCESSIBLE(Control(field)),
+                                                        GTK_ACCESSIBLE_RELATION_LABELLED_BY,
+                                                        GTK_ACCESSIBLE(Control(caption)), nullptr);
     EXPECT_EQ(mismatch, nullptr) << field << ": " << (mismatch ? mismatch : "");
     g_free(mismatch);
   }

@@ -34,10 +34,10 @@ PoliteAnnouncer::PoliteAnnouncer(GtkWidget* source) : m_source(source) {
   m_export_watch = Connect<void(GtkWidget*)>(
       m_source, "map",
       [this](GtkWidget*) {
-    const bool focusable = gtk_widget_get_focusable(m_source);
-    gtk_widget_set_focusable(m_source, !focusable);
-    gtk_widget_set_focusable(m_source, focusable);
-    m_export_watch.Disconnect();
+        const bool focusable = gtk_widget_get_focusable(m_source);
+        gtk_widget_set_focusable(m_source, !focusable);
+        gtk_widget_set_focusable(m_source, focusable);
+        m_export_watch.Disconnect();
       },
       G_CONNECT_AFTER);
 #endif
@@ -66,8 +66,7 @@ void PoliteAnnouncer::Say(const std::string& message) {
 void PoliteAnnouncer::Withdraw() {
   m_focus_watch.Disconnect();
   if (m_described != nullptr) {
-    gtk_accessible_reset_property(GTK_ACCESSIBLE(m_described),
-                                  GTK_ACCESSIBLE_PROPERTY_DESCRIPTION);
+    gtk_accessible_reset_property(GTK_ACCESSIBLE(m_described), GTK_ACCESSIBLE_PROPERTY_DESCRIPTION);
     m_described = nullptr;
   }
 }

@@ -18,7 +18,8 @@ GType veltrane_clip_frame_get_type();
 G_DEFINE_TYPE(VeltraneClipFrame, veltrane_clip_frame, GTK_TYPE_WIDGET)
 
 ClipFrame* OwnerOf(GtkWidget* widget) {
-  return G_TYPE_CHECK_INSTANCE_CAST(widget, veltrane_clip_frame_get_type(), VeltraneClipFrame)->owner;
+  return G_TYPE_CHECK_INSTANCE_CAST(widget, veltrane_clip_frame_get_type(), VeltraneClipFrame)
+      ->owner;
 }
 
 void veltrane_clip_frame_init(VeltraneClipFrame* self) {
