@@ -4,15 +4,16 @@
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
-#include <memory>
+#include <optional>
 
 #include "status/gobject_ptr.hpp"
 #include "status/strip/clip_frame.hpp"
 
 namespace {
 
+// Made once GTK has started, as the application activates.
 struct Floor {
-  veltrane::ClipFrame strip;
+  std::optional<veltrane::ClipFrame> strip;
   GtkWidget* view = nullptr;
 };
 
@@ -27,11 +28,12 @@ void Activate(GtkApplication* application, gpointer data) {
   gtk_window_set_resizable(GTK_WINDOW(window), FALSE);
   GtkWidget* area = gtk_fixed_new();
   gtk_widget_set_size_request(area, 308, 186);
-  GtkWidget* strip = floor->strip.widget();
+  floor->strip.emplace();
+  GtkWidget* strip = floor->strip->widget();
   gtk_widget_set_size_request(strip, 265, 25);
   floor->view = webkit_web_view_new();
-  floor->strip.SetChild(floor->view);
-  floor->strip.MoveChild(-8, -16, 1032, 161);
+  floor->strip->SetChild(floor->view);
+  floor->strip->MoveChild(-8, -16, 1032, 161);
   gtk_fixed_put(GTK_FIXED(area), strip, 16, 120);
   GtkWidget* dial = gtk_button_new_with_label("拨打");
   gtk_widget_set_size_request(dial, 57, 25);
