@@ -60,6 +60,14 @@ void veltrane_clip_frame_class_init(VeltraneClipFrameClass* klass) {
   widget->snapshot = ClipFrameWidgetSnapshot;
 }
 
+// The widget's own picture inside the offset that its parent draws it at.
+GskRenderNode* PictureOf(GskRenderNode* drawn) {
+  while (drawn != nullptr && gsk_render_node_get_node_type(drawn) == GSK_TRANSFORM_NODE) {
+    drawn = gsk_transform_node_get_child(drawn);
+  }
+  return drawn;
+}
+
 void Allocate(GtkWidget* child, int x, int y, int width, int height) {
   const GtkAllocation allocation{x, y, width, height};
   gtk_widget_size_allocate(child, &allocation, -1);
@@ -142,8 +150,20 @@ void ClipFrame::SizeAllocate(int width, int height) {
 }
 
 void ClipFrame::Snapshot(GtkSnapshot* snapshot) {
-  if (m_child != nullptr) gtk_widget_snapshot_child(m_widget.get(), m_child, snapshot);
-  if (m_drawn) m_drawn();
+  bool new_picture = false;
+  if (m_child != nullptr) {
+    GtkSnapshot* child_snapshot = gtk_snapshot_new();
+    gtk_widget_snapshot_child(m_widget.get(), m_child, child_snapshot);
+    GskRenderNode* drawn = gtk_snapshot_free_to_node(child_snapshot);
+    GskRenderNode* picture = PictureOf(drawn);
+    new_picture = picture != nullptr && picture != m_child_picture.get();
+    if (new_picture) m_child_picture.reset(gsk_render_node_ref(picture));
+    if (drawn != nullptr) {
+      gtk_snapshot_append_node(snapshot, drawn);
+      gsk_render_node_unref(drawn);
+    }
+  }
+  if (new_picture && m_drawn) m_drawn();
   if (m_cover != nullptr && gtk_widget_get_visible(m_cover) && m_covers()) {
     gtk_widget_snapshot_child(m_widget.get(), m_cover, snapshot);
   }

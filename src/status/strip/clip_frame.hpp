@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include <functional>
+#include <memory>
 
 #include "status/gobject_ptr.hpp"
 
@@ -25,7 +26,8 @@ class ClipFrame {
   void RemoveChild();
   // The child at an offset and size of its own, which may exceed the frame, from now on.
   void MoveChild(int x, int y, int width, int height);
-  // Told each time the frame is drawn anew, which it is when its child has new content to show.
+  // Told each time the child has a new picture to show, as the frame is drawn with it; not when
+  // the frame is drawn again for its cover alone, whose child's picture is then the one before.
   // Told while GTK draws: what it changes waits for the main loop.
   void OnDrawn(std::function<void()> drawn) { m_drawn = std::move(drawn); }
   // A widget over the child, filling the frame, drawn while it is shown and `covers` says so.
@@ -54,6 +56,10 @@ class ClipFrame {
   int m_child_width = 0;
   int m_child_height = 0;
   std::function<void()> m_drawn;
+  // The child's picture as last drawn: GTK keeps a widget's picture until the widget asks to be
+  // drawn again, so a new one is a new object.
+  std::unique_ptr<GskRenderNode, decltype(&gsk_render_node_unref)> m_child_picture{
+      nullptr, &gsk_render_node_unref};
   GtkWidget* m_cover = nullptr;
   std::function<bool()> m_covers;
 };
