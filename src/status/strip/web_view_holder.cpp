@@ -2,7 +2,6 @@
 
 #include <memory>
 #include <string_view>
-#include <utility>
 
 #include "status/answer/reply_encoding.hpp"
 #include "status/guard/process_memory.hpp"
@@ -64,18 +63,6 @@ GObjectPtr<WebKitWebContext> StripContext() {
       g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "memory-pressure-settings", memory.get(), nullptr)));
 }
 
-// True while a load is being asked for, however that ends.
-class Asking {
- public:
-  explicit Asking(bool& asking) : m_asking(asking) { m_asking = true; }
-  ~Asking() { m_asking = false; }
-  Asking(const Asking&) = delete;
-  Asking& operator=(const Asking&) = delete;
-
- private:
-  bool& m_asking;
-};
-
 }  // namespace
 
 WebViewHolder::WebViewHolder(const std::string& service_base_address)
@@ -99,25 +86,8 @@ void WebViewHolder::LoadUri(const std::string& address) {
     webkit_web_view_terminate_web_process(m_view.get());
   }
   m_load_started = now;
-  {
-    const Asking asking(m_asking);
-    m_policy->LoadAsked(address);
-    m_guard.Load(m_view.get(), address);
-  }
-  if (const auto awaiting = std::exchange(m_awaiting_once_asked, std::nullopt)) {
-    m_awaiting_listener(*awaiting);
-  }
-}
-
-void WebViewHolder::SetAwaitingListener(std::function<void(bool)> listener) {
-  m_awaiting_listener = std::move(listener);
-  m_policy->SetAwaitingListener([this](bool awaiting) {
-    if (m_asking) {
-      m_awaiting_once_asked = awaiting;
-    } else {
-      m_awaiting_listener(awaiting);
-    }
-  });
+  m_policy->LoadAsked(address);
+  m_guard.Load(m_view.get(), address);
 }
 
 }  // namespace veltrane

@@ -5,7 +5,6 @@
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "status/answer/strip_policy.hpp"
@@ -25,9 +24,10 @@ class WebViewHolder {
   GtkWidget* widget() const { return GTK_WIDGET(m_view.get()); }
   WebKitWebView* view() const { return m_view.get(); }
   void LoadUri(const std::string& address);
-  // See StripPolicy::SetAwaitingListener. A press's change is told once its request has been
-  // asked for: the web process then takes the request while the window shows the change.
-  void SetAwaitingListener(std::function<void(bool)> listener);
+  // See StripPolicy::SetAwaitingListener.
+  void SetAwaitingListener(std::function<void(bool)> listener) {
+    m_policy->SetAwaitingListener(std::move(listener));
+  }
 
  private:
   GObjectPtr<WebKitNetworkSession> m_session;
@@ -36,9 +36,6 @@ class WebViewHolder {
   GObjectPtr<WebKitWebView> m_view;
   std::unique_ptr<StripPolicy> m_policy;  // let go of first: it disconnects from the view
   std::chrono::steady_clock::time_point m_load_started;
-  std::function<void(bool)> m_awaiting_listener;
-  bool m_asking = false;
-  std::optional<bool> m_awaiting_once_asked;
 };
 
 }  // namespace veltrane
