@@ -21,11 +21,4 @@ GObjectPtr<T> AdoptNew(T* object) {
   return GObjectPtr<T>(object);
 }
 
-// A reference of its own to an object that others hold as well.
-template <typename T>
-GObjectPtr<T> Share(T* object) {
-  g_object_ref(object);
-  return GObjectPtr<T>(object);
-}
-
 }  // namespace veltrane
