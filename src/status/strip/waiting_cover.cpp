@@ -34,11 +34,12 @@ WaitingCover::WaitingCover(WebKitWebView* view, ClipFrame& strip)
   // Drawn only: a screen reader hears what the strip shows once it shows it, and the strip's
   // description is emptied as its next load starts.
   accessible::Hide(m_label.get());
-  gtk_widget_set_visible(m_label.get(), FALSE);
   m_load_changed_id = g_signal_connect(view, "load-changed", G_CALLBACK(OnLoadChanged), this);
   strip.OnDrawn([this] { StripDrawn(); });
-  // Not over the answer once it has been drawn beneath: that picture is the first without it.
-  strip.SetCover(m_label.get(), [this] { return !(m_answered && m_drawn_since_commit); });
+  // Laid out always and drawn only while it covers, so that a press changes nothing but the
+  // frame's next picture. Not over the answer once it has been drawn beneath: that picture is
+  // the first without it.
+  strip.SetCover(m_label.get(), [this] { return m_shown && !(m_answered && m_drawn_since_commit); });
 }
 
 WaitingCover::~WaitingCover() {
@@ -55,9 +56,9 @@ void WaitingCover::SetAwaiting(bool awaiting) {
   m_answered = !awaiting;
   if (awaiting) {
     StopSource(m_uncover_source);
-    gtk_label_set_text(GTK_LABEL(m_label.get()), "");
-    gtk_widget_remove_css_class(m_label.get(), "waiting");
-    gtk_widget_set_visible(m_label.get(), TRUE);
+    ShowBlank();
+    m_shown = true;
+    gtk_widget_queue_draw(m_strip.widget());
     m_grace_source = g_timeout_add(kWaitingGraceMilliseconds, &ShowWaitingLine, this);
   } else {
     UncoverSoon(m_drawn_since_commit ? 0 : kLongestWaitForPicture);
@@ -72,7 +73,7 @@ void WaitingCover::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer
 void WaitingCover::StripDrawn() {
   m_drawn_since_commit = true;
   // This picture shows the answer without the cover already.
-  if (m_answered && gtk_widget_get_visible(m_label.get())) UncoverSoon(0);
+  if (m_answered && m_shown) UncoverSoon(0);
 }
 
 void WaitingCover::UncoverSoon(guint delay_milliseconds) {
@@ -91,8 +92,20 @@ gboolean WaitingCover::ShowWaitingLine(gpointer self) {
 gboolean WaitingCover::Uncover(gpointer self) {
   auto* cover = static_cast<WaitingCover*>(self);
   cover->m_uncover_source = 0;
-  gtk_widget_set_visible(cover->m_label.get(), FALSE);
+  cover->m_shown = false;
+  gtk_widget_queue_draw(cover->m_strip.widget());
+  // Blank again while nobody sees it, ready for the next press.
+  cover->ShowBlank();
   return G_SOURCE_REMOVE;
+}
+
+void WaitingCover::ShowBlank() {
+  if (*gtk_label_get_text(GTK_LABEL(m_label.get())) != '\0') {
+    gtk_label_set_text(GTK_LABEL(m_label.get()), "");
+  }
+  if (gtk_widget_has_css_class(m_label.get(), "waiting")) {
+    gtk_widget_remove_css_class(m_label.get(), "waiting");
+  }
 }
 
 }  // namespace veltrane

@@ -32,6 +32,7 @@ class WaitingCover {
   static gboolean ShowWaitingLine(gpointer self);
   static gboolean Uncover(gpointer self);
   void StripDrawn();
+  void ShowBlank();
   void UncoverSoon(guint delay_milliseconds);
 
   DisplayStyle m_style;
@@ -43,6 +44,7 @@ class WaitingCover {
   // that is still the earlier page's.
   bool m_drawn_since_commit = true;
   bool m_answered = false;  // covered still, until the answer has been drawn
+  bool m_shown = false;
   guint m_grace_source = 0;
   guint m_uncover_source = 0;
 };
