@@ -3,8 +3,6 @@
 #include <cmath>
 #include <string>
 
-#include "status/glib_source.hpp"
-
 namespace veltrane {
 
 namespace {
@@ -66,8 +64,6 @@ ContrastWatch::ContrastWatch(GtkWindow* window, std::function<void()> changed)
   }
 }
 
-ContrastWatch::~ContrastWatch() { StopSource(m_pending); }
-
 Surroundings ContrastWatch::Read() const {
   const Surroundings otherwise;
   return {.high_contrast = HighContrastAsked(gtk_settings_get_default()),
@@ -77,23 +73,14 @@ Surroundings ContrastWatch::Read() const {
 void ContrastWatch::SettingChanged() {
   // GTK loads the theme anew as the setting changes; the theme's colours are read once it has,
   // and once for settings that change together.
-  if (m_pending != 0) return;
-  m_pending = g_idle_add(&ContrastWatch::ReadSettled, this);
-}
-
-gboolean ContrastWatch::ReadSettled(gpointer self) {
-  auto* watch = static_cast<ContrastWatch*>(self);
-  watch->m_pending = 0;
-  try {
-    const OwnColours colours = ColoursFor(watch->Read());
-    if (colours != watch->m_colours) {
-      watch->m_colours = colours;
-      watch->m_changed();
+  if (m_pending.Pending()) return;
+  m_pending.Start([this] {
+    const OwnColours colours = ColoursFor(Read());
+    if (colours != m_colours) {
+      m_colours = colours;
+      m_changed();
     }
-  } catch (...) {
-    HandleEscapedFailure();
-  }
-  return G_SOURCE_REMOVE;
+  });
 }
 
 }  // namespace veltrane

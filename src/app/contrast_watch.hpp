@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/own_colours.hpp"
+#include "status/glib_source.hpp"
 #include "status/signal_connection.hpp"
 
 namespace veltrane {
@@ -17,7 +18,6 @@ namespace veltrane {
 class ContrastWatch {
  public:
   ContrastWatch(GtkWindow* window, std::function<void()> changed);
-  ~ContrastWatch();
   ContrastWatch(const ContrastWatch&) = delete;
   ContrastWatch& operator=(const ContrastWatch&) = delete;
 
@@ -26,13 +26,12 @@ class ContrastWatch {
  private:
   void SettingChanged();
   Surroundings Read() const;
-  static gboolean ReadSettled(gpointer self);
 
   GtkWidget* m_window;
   std::function<void()> m_changed;
   OwnColours m_colours;
   std::vector<SignalConnection> m_settings;
-  guint m_pending = 0;
+  IdleWork m_pending;
 };
 
 }  // namespace veltrane

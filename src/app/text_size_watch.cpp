@@ -12,8 +12,6 @@ TextSizeWatch::TextSizeWatch(GtkWindow* window, std::function<void(int xft_dpi)>
       [this](GObject*, GParamSpec*) { Changed(); }, G_CONNECT_AFTER);
 }
 
-TextSizeWatch::~TextSizeWatch() { StopSource(m_restyled); }
-
 int TextSizeWatch::Current() {
   int xft_dpi = 0;
   g_object_get(gtk_settings_get_default(), "gtk-xft-dpi", &xft_dpi, nullptr);
@@ -36,32 +34,16 @@ void TextSizeWatch::Changed() {
 
 void TextSizeWatch::AfterNextPicture(std::function<void()> then) {
   m_painted.Disconnect();
-  StopSource(m_restyled);
+  m_restyled.Cancel();
   GdkFrameClock* clock = gtk_widget_get_frame_clock(m_window);
   if (clock == nullptr) return then();  // not shown yet: it is styled anew when it is
-  m_then = std::move(then);
   m_painted = Connect<void(GdkFrameClock*)>(
       clock, "paint",
-      [this](GdkFrameClock*) {
+      [this, then = std::move(then)](GdkFrameClock*) {
+        m_restyled.Start(then);
         m_painted.Disconnect();
-        StopSource(m_restyled);
-        m_restyled = g_idle_add(&TextSizeWatch::RunIdle, this);
       },
       G_CONNECT_AFTER);
-}
-
-gboolean TextSizeWatch::RunIdle(gpointer self) {
-  auto* watch = static_cast<TextSizeWatch*>(self);
-  watch->m_restyled = 0;
-  // The work may ask for the next picture, and with it a new m_then.
-  const std::function<void()> then = std::move(watch->m_then);
-  watch->m_then = nullptr;
-  try {
-    then();
-  } catch (...) {
-    HandleEscapedFailure();
-  }
-  return G_SOURCE_REMOVE;
 }
 
 }  // namespace veltrane

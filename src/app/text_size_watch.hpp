@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "status/glib_source.hpp"
 #include "status/signal_connection.hpp"
 
 namespace veltrane {
@@ -15,7 +16,6 @@ class TextSizeWatch {
   // Tells of a change once GTK has drawn `window` in its new fonts: a layout made before that
   // measures the old ones, and the window keeps the size of that passing layout.
   TextSizeWatch(GtkWindow* window, std::function<void(int xft_dpi)> changed);
-  ~TextSizeWatch();
   TextSizeWatch(const TextSizeWatch&) = delete;
   TextSizeWatch& operator=(const TextSizeWatch&) = delete;
 
@@ -25,15 +25,13 @@ class TextSizeWatch {
  private:
   void Changed();
   void AfterNextPicture(std::function<void()> then);
-  static gboolean RunIdle(gpointer self);
 
   GtkWidget* m_window;
   std::function<void(int)> m_changed;
   SignalConnection m_setting;
   bool m_change_pending = false;
   SignalConnection m_painted;
-  guint m_restyled = 0;
-  std::function<void()> m_then;
+  IdleWork m_restyled;
 };
 
 }  // namespace veltrane
