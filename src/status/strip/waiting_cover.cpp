@@ -46,6 +46,7 @@ WaitingCover::~WaitingCover() {
   m_strip.RemoveCover();
   StopSource(m_grace_source);
   StopSource(m_uncover_source);
+  StopDrawTick();
   g_signal_handler_disconnect(m_view, m_load_changed_id);
 }
 
@@ -58,7 +59,7 @@ void WaitingCover::SetAwaiting(bool awaiting) {
     StopSource(m_uncover_source);
     ShowBlank();
     m_shown = true;
-    gtk_widget_queue_draw(m_strip.widget());
+    CoverOnSecondFrame();
     m_grace_source = g_timeout_add(kWaitingGraceMilliseconds, &ShowWaitingLine, this);
   } else {
     UncoverSoon(m_drawn_since_commit ? 0 : kLongestWaitForPicture);
@@ -66,8 +67,36 @@ void WaitingCover::SetAwaiting(bool awaiting) {
 }
 
 void WaitingCover::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
-  if (event == WEBKIT_LOAD_COMMITTED)
-    static_cast<WaitingCover*>(self)->m_drawn_since_commit = false;
+  auto* cover = static_cast<WaitingCover*>(self);
+  if (event == WEBKIT_LOAD_STARTED && cover->m_draw_tick != 0) cover->DrawCover();
+  if (event == WEBKIT_LOAD_COMMITTED) cover->m_drawn_since_commit = false;
+}
+
+// GTK paints a frame straight after a press. A cover drawn on it would hold WebKit's question
+// about the press's load, and so the request, for as long as the paint takes; so the cover waits
+// until WebKit has been let to start the load, or for the frame after, whichever comes first.
+void WaitingCover::CoverOnSecondFrame() {
+  StopDrawTick();
+  m_frames_before_cover = 2;
+  m_draw_tick = gtk_widget_add_tick_callback(m_strip.widget(), &CountFrame, this, nullptr);
+}
+
+gboolean WaitingCover::CountFrame(GtkWidget*, GdkFrameClock*, gpointer self) {
+  auto* cover = static_cast<WaitingCover*>(self);
+  if (--cover->m_frames_before_cover > 0) return G_SOURCE_CONTINUE;
+  cover->m_draw_tick = 0;
+  gtk_widget_queue_draw(cover->m_strip.widget());
+  return G_SOURCE_REMOVE;
+}
+
+void WaitingCover::DrawCover() {
+  StopDrawTick();
+  gtk_widget_queue_draw(m_strip.widget());
+}
+
+void WaitingCover::StopDrawTick() {
+  if (m_draw_tick != 0) gtk_widget_remove_tick_callback(m_strip.widget(), m_draw_tick);
+  m_draw_tick = 0;
 }
 
 void WaitingCover::StripDrawn() {
@@ -92,6 +121,7 @@ gboolean WaitingCover::ShowWaitingLine(gpointer self) {
 gboolean WaitingCover::Uncover(gpointer self) {
   auto* cover = static_cast<WaitingCover*>(self);
   cover->m_uncover_source = 0;
+  cover->StopDrawTick();
   cover->m_shown = false;
   gtk_widget_queue_draw(cover->m_strip.widget());
   // Blank again while nobody sees it, ready for the next press.

@@ -22,15 +22,20 @@ class WaitingCover {
   WaitingCover(const WaitingCover&) = delete;
   WaitingCover& operator=(const WaitingCover&) = delete;
 
-  // Covers the strip at once, or uncovers it once the answer has been drawn beneath.
+  // Covers the strip (from the first frame that no longer holds the load back), or uncovers it
+  // once the answer has been drawn beneath.
   void SetAwaiting(bool awaiting);
   // The line's margins, for the desktop's text size.
   void ScaleTo(int xft_dpi);
 
  private:
   static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+  static gboolean CountFrame(GtkWidget* strip, GdkFrameClock* clock, gpointer self);
   static gboolean ShowWaitingLine(gpointer self);
   static gboolean Uncover(gpointer self);
+  void CoverOnSecondFrame();
+  void DrawCover();
+  void StopDrawTick();
   void StripDrawn();
   void ShowBlank();
   void UncoverSoon(guint delay_milliseconds);
@@ -45,6 +50,8 @@ class WaitingCover {
   bool m_drawn_since_commit = true;
   bool m_answered = false;  // covered still, until the answer has been drawn
   bool m_shown = false;
+  guint m_draw_tick = 0;  // the press's cover, not drawn yet
+  int m_frames_before_cover = 0;
   guint m_grace_source = 0;
   guint m_uncover_source = 0;
 };

@@ -1,0 +1,85 @@
+// A press covers the strip, but GTK's frame straight after the press must not paint for it:
+// WebKit asks the window whether the press's load may go while that frame is being painted, and
+// the request would wait for the paint. The cover is painted once the load has started, or on
+// the next frame.
+#include "status/strip/waiting_cover.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+#include "support/wait_until.hpp"
+
+namespace veltrane::testing {
+namespace {
+
+class WaitingCoverAtAPress : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Only its load events are heard; it loads nothing.
+    view = GTK_WIDGET(g_object_ref_sink(webkit_web_view_new()));
+    window = GTK_WINDOW(gtk_window_new());
+    frame.SetChild(gtk_label_new("一"));
+    gtk_widget_set_size_request(frame.widget(), 100, 20);
+    cover.emplace(WEBKIT_WEB_VIEW(view), frame);
+    cover->ScaleTo(96);
+    gtk_window_set_child(window, frame.widget());
+    gtk_window_present(window);
+    ASSERT_TRUE(WaitUntil([this] { return gtk_widget_get_mapped(frame.widget()); }));
+    ASSERT_TRUE(WaitForNextFrame(frame.widget()));
+    clock = gtk_widget_get_frame_clock(frame.widget());
+    handlers = {
+        g_signal_connect_swapped(
+            clock, "before-paint",
+            G_CALLBACK(+[](WaitingCoverAtAPress* self) { self->painting = false; }), this),
+        g_signal_connect_swapped(
+            clock, "paint", G_CALLBACK(+[](WaitingCoverAtAPress* self) { self->painting = true; }),
+            this),
+        g_signal_connect_swapped(clock, "after-paint", G_CALLBACK(+[](WaitingCoverAtAPress* self) {
+                                   self->painted.push_back(self->painting);
+                                 }),
+                                 this),
+    };
+  }
+  void TearDown() override {
+    for (const gulong handler : handlers) g_signal_handler_disconnect(clock, handler);
+    cover.reset();
+    gtk_window_destroy(window);
+    g_object_unref(view);
+  }
+
+  // Whether each frame from now on painted, until `count` frames have passed.
+  std::vector<bool> Frames(std::size_t count) {
+    painted.clear();
+    EXPECT_TRUE(WaitUntil([&] { return painted.size() >= count; })) << "GTK drew no frame";
+    return painted;
+  }
+
+  void LoadStarted() { g_signal_emit_by_name(view, "load-changed", WEBKIT_LOAD_STARTED); }
+
+  GtkWidget* view = nullptr;
+  GtkWindow* window = nullptr;
+  ClipFrame frame;
+  std::optional<WaitingCover> cover;
+  GdkFrameClock* clock = nullptr;
+  std::vector<gulong> handlers;
+  bool painting = false;
+  std::vector<bool> painted;
+};
+
+TEST_F(WaitingCoverAtAPress, PaintsNothingOnTheFrameAfterThePressAndCoversOnTheNext) {
+  cover->SetAwaiting(true);
+  const std::vector<bool> frames = Frames(2);
+  EXPECT_FALSE(frames[0]) << "the frame after the press was painted: the request waits for it";
+  EXPECT_TRUE(frames[1]) << "the strip was not covered on the frame after that";
+}
+
+TEST_F(WaitingCoverAtAPress, CoversOnTheFirstFrameAfterTheLoadStarted) {
+  cover->SetAwaiting(true);
+  LoadStarted();
+  EXPECT_TRUE(Frames(1)[0]) << "the strip was not covered once its load had started";
+}
+
+}  // namespace
+}  // namespace veltrane::testing
