@@ -55,10 +55,13 @@ class IBus : public ChineseInputMethod {
     m_environment = EnvironmentWith(environment);
     m_log_path = ConfigFolder() + "/ibus-daemon.log";
     // ibus-daemon ends at once if its parent is process 1, as the test is in its own process
-    // namespace; a shell between them stays its parent, and its end ends the daemon.
-    m_pid = Spawn(
-        {"/bin/sh", "-c", "/usr/bin/ibus-daemon --panel=disable --address=\"$0\"; :", m_address},
-        m_environment, m_log_path);
+    // namespace; a shell between them stays its parent. The daemon outlives the shell now and
+    // then, so the shell hands its own end on to the daemon, and waits for it.
+    m_pid = Spawn({"/bin/sh", "-c",
+                   "trap 'kill $d; wait $d' TERM; "
+                   "/usr/bin/ibus-daemon --panel=disable --address=\"$0\" & d=$!; wait $d",
+                   m_address},
+                  m_environment, m_log_path);
     // `ibus engine NAME` exits with 1 even where it sets the engine; `ibus engine` tells.
     if (!PollUntil(
             [&] {
