@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/caption_fonts.hpp"
 #include "app/failure_report.hpp"
 #include "app/identity.hpp"
 #include "app/window_icon.hpp"
@@ -36,8 +37,10 @@ int RunProgram(const Settings& settings, std::vector<std::string> environment_fo
   const GObjectPtr<GtkApplication> application(
       gtk_application_new(kApplicationId, G_APPLICATION_NON_UNIQUE));
   InstallFailureFunnel();
+  CaptionFontSubsets caption_fonts;
   gtk_init();
   ShowWindowIcon(G_APPLICATION(application.get()));
+  caption_fonts.Ready();
   std::optional<StartUp> start_up;
   try {
     start_up.emplace(application.get(), settings, std::move(environment_for_children));

@@ -12,6 +12,10 @@ expected=(bin/veltrane-phone "share/applications/$id.desktop" "share/metainfo/$i
 for size in 16 24 32 48 64 72 96 128; do
   expected+=("share/icons/hicolor/${size}x${size}/apps/$id.png")
 done
+# The subsets of the captions' faces, cut from the faces this machine has.
+for face in NotoSerifCJKSC-Bold NotoSansCJKSC-Regular; do
+  expected+=("share/veltrane-phone/caption-fonts/$face.otf")
+done
 
 cmake --install "$build" --prefix "$work/usr" >/dev/null
 # The guard module of the web processes, in the program's own folder of the library folder,
