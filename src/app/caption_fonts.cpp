@@ -4,7 +4,10 @@
 #include <glib.h>
 
 #include <memory>
+#include <optional>
 #include <string>
+
+#include "status/beside_program.hpp"
 
 namespace veltrane {
 
@@ -12,14 +15,18 @@ namespace {
 
 using Text = std::unique_ptr<char, decltype(&g_free)>;
 
-struct Subset {
-  const char* file;
-  const char* whole_family;
-};
-
-// As the build names them, after the faces they are cut from.
-constexpr Subset kSubsets[] = {{"NotoSerifCJKSC-Bold.otf", "Noto Serif CJK SC"},
-                               {"NotoSansCJKSC-Regular.otf", "Noto Sans CJK SC"}};
+// The family of the face that a subset was cut from, which the subset still bears.
+std::string WholeFamilyOf(const char* path) {
+  int faces = 0;
+  FcPattern* scanned = FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(path), 0, nullptr, &faces);
+  if (scanned == nullptr) return "";
+  FcChar8* family = nullptr;
+  const std::string whole = FcPatternGetString(scanned, FC_FAMILY, 0, &family) == FcResultMatch
+                                ? reinterpret_cast<const char*>(family)
+                                : "";
+  FcPatternDestroy(scanned);
+  return whole;
+}
 
 std::string Escaped(const std::string& text) {
   const Text escaped(g_markup_escape_text(text.c_str(), -1), &g_free);
@@ -45,17 +52,20 @@ std::string RulesFor(const std::string& path, const std::string& whole_family) {
 }
 
 void SetUp() {
-  const Text program(g_file_read_link("/proc/self/exe", nullptr), &g_free);
-  if (program == nullptr) return;
-  const Text folder(g_path_get_dirname(program.get()), &g_free);
-  const Text directory(g_canonicalize_filename(VELTRANE_CAPTION_FONTS_FROM_PROGRAM, folder.get()),
-                       &g_free);
+  const std::optional<std::string> directory =
+      FolderBesideProgram(VELTRANE_CAPTION_FONTS_FROM_PROGRAM);
+  if (!directory) return;
+  const std::unique_ptr<GDir, decltype(&g_dir_close)> folder(
+      g_dir_open(directory->c_str(), 0, nullptr), &g_dir_close);
+  if (folder == nullptr) return;  // none was cut; the whole faces draw it all
   FcConfig* config = FcConfigGetCurrent();
   if (config == nullptr) return;
-  for (const Subset& subset : kSubsets) {
-    const Text path(g_build_filename(directory.get(), subset.file, nullptr), &g_free);
-    if (!g_file_test(path.get(), G_FILE_TEST_IS_REGULAR)) continue;
-    const std::string rules = RulesFor(path.get(), subset.whole_family);
+  while (const char* name = g_dir_read_name(folder.get())) {
+    if (!g_str_has_suffix(name, ".otf")) continue;
+    const Text path(g_build_filename(directory->c_str(), name, nullptr), &g_free);
+    const std::string whole_family = WholeFamilyOf(path.get());
+    if (whole_family.empty()) continue;
+    const std::string rules = RulesFor(path.get(), whole_family);
     if (!FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(rules.c_str()),
                                         FcFalse)) {
       continue;
