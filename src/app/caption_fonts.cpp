@@ -2,12 +2,15 @@
 
 #include <fontconfig/fontconfig.h>
 #include <glib.h>
+#include <pango/pangocairo.h>
+#include <pango/pangofc-fontmap.h>
 
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "status/beside_program.hpp"
+#include "status/gobject_ptr.hpp"
 
 namespace veltrane {
 
@@ -51,6 +54,16 @@ std::string RulesFor(const std::string& path, const std::string& whole_family) {
          Escaped(own) + "</string></edit></match></fontconfig>";
 }
 
+// Pango loads fontconfig's configuration on a thread of its own once a font map exists, and
+// waits for it before any use. Asked for before that load has ended, fontconfig would load a
+// second one beside it and throw one away; this waits for Pango's.
+FcConfig* LoadedConfiguration() {
+  const GObjectPtr<PangoFontMap> font_map(pango_cairo_font_map_new());
+  if (!PANGO_IS_FC_FONT_MAP(font_map.get())) return FcConfigGetCurrent();
+  FcConfig* config = pango_fc_font_map_get_config(PANGO_FC_FONT_MAP(font_map.get()));
+  return config != nullptr ? config : FcConfigGetCurrent();
+}
+
 void SetUp() {
   const std::optional<std::string> directory =
       FolderBesideProgram(VELTRANE_CAPTION_FONTS_FROM_PROGRAM);
@@ -58,7 +71,7 @@ void SetUp() {
   const std::unique_ptr<GDir, decltype(&g_dir_close)> folder(
       g_dir_open(directory->c_str(), 0, nullptr), &g_dir_close);
   if (folder == nullptr) return;  // none was cut; the whole faces draw it all
-  FcConfig* config = FcConfigGetCurrent();
+  FcConfig* config = LoadedConfiguration();
   if (config == nullptr) return;
   while (const char* name = g_dir_read_name(folder.get())) {
     if (!g_str_has_suffix(name, ".otf")) continue;
