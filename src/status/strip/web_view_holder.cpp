@@ -86,6 +86,8 @@ void WebViewHolder::LoadUri(const std::string& address) {
     webkit_web_view_terminate_web_process(m_view.get());
   }
   m_load_started = now;
+  // The first load is where WebKit sets its display up; the driver links meanwhile.
+  m_gl_driver.StartOnce();
   m_policy->LoadAsked(address);
   m_guard.Load(m_view.get(), address);
 }

@@ -10,6 +10,7 @@
 #include "status/answer/strip_policy.hpp"
 #include "status/gobject_ptr.hpp"
 #include "status/guard/strip_guard.hpp"
+#include "status/strip/gl_driver_preload.hpp"
 
 namespace veltrane {
 
@@ -36,6 +37,7 @@ class WebViewHolder {
   GObjectPtr<WebKitWebView> m_view;
   std::unique_ptr<StripPolicy> m_policy;  // let go of first: it disconnects from the view
   std::chrono::steady_clock::time_point m_load_started;
+  GlDriverPreload m_gl_driver;
 };
 
 }  // namespace veltrane
