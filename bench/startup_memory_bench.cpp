@@ -1,5 +1,5 @@
-// veltrane-bench [RUNS] [--startup-only] [--cold-accessibility-bus] [--variant "NAME=VALUE ..."]...
-//                [--build PROGRAM]...:
+// veltrane-bench [RUNS] [--startup-only] [--cold-accessibility-bus] [--minimum-only]
+//                [--variant "NAME=VALUE ..."]... [--build PROGRAM]...:
 // start-up, press latency and memory of the program beside the engine's minimum (the least a
 // WebKitGTK program does: plain GTK in C, its load first), the same minimum with gtkmm started
 // first (what the bindings cost by themselves), the floor (a gtkmm window with one web view on
@@ -274,10 +274,13 @@ ByMapping GrowthOf(const Figures& figures) {
 int main(int argc, char** argv) {
   int runs = 5;
   std::vector<std::string> variants, other_builds;
+  bool minimum_only = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--startup-only") {
       g_startup_only = true;
+    } else if (arg == "--minimum-only") {
+      minimum_only = true;
     } else if (arg == "--cold-accessibility-bus") {
       g_cold_accessibility_bus = true;
     } else if (arg == "--variant" && i + 1 < argc) {
@@ -315,7 +318,13 @@ int main(int argc, char** argv) {
   for (const std::string& build : other_builds) {
     subjects.insert(subjects.begin() + 1, {"program at " + build, build, {}});
   }
-  if (std::string(VELTRANE_BENCH_QT_PEER).empty()) {
+  // The program, its builds and variants beside the minimum alone: more rounds in the same time,
+  // for a change of a few milliseconds that the machine's spread would hide in five.
+  if (minimum_only) {
+    std::erase_if(subjects, [](const Subject& subject) {
+      return subject.name != "minimum" && subject.name.rfind("program", 0) != 0;
+    });
+  } else if (std::string(VELTRANE_BENCH_QT_PEER).empty()) {
     std::fprintf(stderr,
                  "veltrane-bench: built without Qt 6 WebEngine; tools/bench-setup.sh "
                  "installs it\n");
