@@ -72,9 +72,10 @@ EglVendorSetup CurrentEglVendorSetup() {
                   [](const char* name) { return std::getenv(name) != nullptr; });
   for (const char* folder : kVendorFolders) {
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-      if (entry.path().extension() != ".json") continue;
-      std::ifstream file(entry.path());
+    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+      if (entry->path().extension() != ".json") continue;
+      std::ifstream file(entry->path());
       setup.vendor_files.emplace_back(std::istreambuf_iterator<char>(file),
                                       std::istreambuf_iterator<char>());
     }
@@ -90,7 +91,11 @@ void GlDriverPreload::StartOnce() {
   if (m_started) return;
   m_started = true;
   if (!OnlyMesaDrivesEgl(CurrentEglVendorSetup())) return;
-  m_linking = std::thread(LinkMesaDriver);
+  try {
+    m_linking = std::thread(LinkMesaDriver);
+  } catch (const std::system_error&) {
+    // No thread to spare: WebKit links the driver itself, as it always did.
+  }
 }
 
 }  // namespace veltrane
