@@ -144,6 +144,9 @@ void EndQuietly(std::unique_ptr<ProgramUnderTest> program) {
   std::this_thread::sleep_for(1s);
 }
 
+// The program itself, another build of it, or a variant of it.
+bool OfTheProgram(const Subject& subject) { return subject.name.rfind("program", 0) == 0; }
+
 Figures Measure(const Subject& subject) {
   VirtualDisplay display;
   SessionBus bus(display.name());
@@ -322,7 +325,7 @@ int main(int argc, char** argv) {
   // for a change of a few milliseconds that the machine's spread would hide in five.
   if (minimum_only) {
     std::erase_if(subjects, [](const Subject& subject) {
-      return subject.name != "minimum" && subject.name.rfind("program", 0) != 0;
+      return subject.name != "minimum" && !OfTheProgram(subject);
     });
   } else if (std::string(VELTRANE_BENCH_QT_PEER).empty()) {
     std::fprintf(stderr,
@@ -414,7 +417,7 @@ int main(int argc, char** argv) {
   // Each build and variant of the program beside the minimum, mapping by mapping.
   const Figures& minimum = results["minimum"].back();
   for (const Subject& subject : subjects) {
-    if (subject.name.rfind("program", 0) != 0 && subject.name != "minimum with gtkmm") continue;
+    if (!OfTheProgram(subject) && subject.name != "minimum with gtkmm") continue;
     const Figures& program = results[subject.name].back();
     std::printf("\n%s:\n", subject.name.c_str());
     PrintByMapping("its footprint after the start page beyond the minimum's",

@@ -27,12 +27,10 @@ constexpr const char* kMesaVendorLibrary = "libEGL_mesa.so.0";
 
 bool GalliumIsLoaded() {
   return dl_iterate_phdr(
-             [](dl_phdr_info* info, size_t, void*) {
+             [](dl_phdr_info* info, size_t, void*) -> int {
                return info->dlpi_name != nullptr &&
-                              std::string_view(info->dlpi_name).find("/libgallium") !=
-                                  std::string_view::npos
-                          ? 1
-                          : 0;
+                      std::string_view(info->dlpi_name).find("/libgallium") !=
+                          std::string_view::npos;
              },
              nullptr) != 0;
 }
