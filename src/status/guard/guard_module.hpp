@@ -10,9 +10,9 @@ namespace veltrane {
 inline constexpr const char* kGuardModuleFile = "libveltrane-strip-guard.so";
 std::string GuardModuleDirectory();
 
-// What each web process is given at its start: the service's base address and the mark of the
-// program's own loads.
-inline constexpr const char* kGuardModuleData = "(ss)";
+// What each web process is given at its start: the service's base address, the mark of the
+// program's own loads, and where the last press's load is (empty before any press).
+inline constexpr const char* kGuardModuleData = "(sss)";
 // Told to the page before its reply is shown again.
 inline constexpr const char* kShownAgainMessage = "veltrane.shown-again";
 // Asks the page for its text as it reads on screen; the reply carries it as a string ("s"),

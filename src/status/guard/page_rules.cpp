@@ -58,7 +58,7 @@ bool PageRules::MayNavigate(WebKitNavigationAction* action) {
     return false;
   }
   // Refused here, a request that the guard would refuse leaves the page on view as it is.
-  return m_guard.MayNavigate(action);
+  return m_guard.MayNavigate(m_view, action);
 }
 
 gboolean PageRules::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,

@@ -14,11 +14,6 @@ constexpr std::string_view kPressPath = "phone";
 
 using Text = std::unique_ptr<char, decltype(&g_free)>;
 
-struct Origin {
-  std::string scheme, host;
-  int port = -1;
-};
-
 int DefaultPort(const std::string& scheme) {
   if (scheme == "http" || scheme == "ws") return 80;
   if (scheme == "https" || scheme == "wss") return 443;
@@ -47,8 +42,12 @@ bool Parse(std::string_view address, Origin* origin, std::string* path) {
   const std::unique_ptr<GUri, decltype(&g_uri_unref)> owned(uri, &g_uri_unref);
   if (g_uri_get_host(uri) == nullptr) return false;
   origin->scheme = AsHttpScheme(Lower(g_uri_get_scheme(uri)));
-  origin->host = Lower(g_uri_get_host(uri));
+  // GUri gives an IDN's xn-- form already; this also takes one written in capitals.
+  const Text ascii(g_hostname_to_ascii(g_uri_get_host(uri)), &g_free);
+  if (ascii == nullptr) return false;
+  origin->host = Lower(ascii.get());
   while (!origin->host.empty() && origin->host.back() == '.') origin->host.pop_back();
+  if (origin->host.empty()) return false;
   origin->port = g_uri_get_port(uri) > 0 ? g_uri_get_port(uri) : DefaultPort(origin->scheme);
   *path = g_uri_get_path(uri);
   return true;
@@ -87,32 +86,68 @@ bool GoesToNetwork(std::string_view address) {
   return true;
 }
 
+std::string WithoutFragment(std::string_view address) {
+  return std::string(address.substr(0, address.find('#')));
+}
+
 }  // namespace
 
-SendingRule::SendingRule(std::string_view service_base_address) {
+std::optional<Origin> OriginOf(std::string_view address) {
   Origin origin;
   std::string path;
-  if (Parse(service_base_address, &origin, &path)) {
-    m_scheme = origin.scheme;
-    m_host = origin.host;
-    m_port = origin.port;
-  }
+  if (!Parse(address, &origin, &path)) return std::nullopt;
+  return origin;
 }
+
+SendingRule::SendingRule(std::string_view service_base_address)
+    : m_service(OriginOf(service_base_address)) {}
 
 bool SendingRule::IsPressAddress(std::string_view address) const {
   Origin origin;
   std::string path;
-  if (m_host.empty() || !Parse(address, &origin, &path)) return false;
-  if (origin.scheme != m_scheme || origin.host != m_host || origin.port != m_port) return false;
+  if (!m_service || !Parse(address, &origin, &path) || origin != *m_service) return false;
   std::vector<std::string> segments;
   if (!Segments(path, &segments)) return true;
   return segments.size() == 1 && g_ascii_strcasecmp(segments[0].c_str(), kPressPath.data()) == 0;
 }
 
-bool SendingRule::MaySend(const OutgoingRequest& request) const {
+bool SendingRule::MaySend(const OutgoingRequest& request) {
   if (request.quiet && GoesToNetwork(request.address)) return false;
-  if (!IsPressAddress(request.address)) return true;
-  return request.own_load && !request.redirect;
+  const bool redirect = !request.redirected_from.empty();
+  if (IsPressAddress(request.address)) {
+    if (!request.own_load || redirect) return false;
+    PressSent(request.address);
+    return true;
+  }
+  if (request.own_load && !redirect) return true;
+  // The service's own redirect of the press's load: where it ends is the service's too.
+  if (redirect && m_confined && WithoutFragment(request.redirected_from) == m_press_load_at) {
+    const std::optional<Origin> to = OriginOf(request.address);
+    if (!to || (to->scheme != "http" && to->scheme != "https")) return false;
+    m_press_load_at = WithoutFragment(request.address);
+    m_redirected_to = to;
+    return true;
+  }
+  return Reaches(request.address);
+}
+
+void SendingRule::PressSent(std::string_view address) {
+  m_confined = true;
+  m_press_load_at = WithoutFragment(address);
+  m_redirected_to.reset();
+}
+
+void SendingRule::Resume(std::string_view press_load_at) {
+  m_confined = !press_load_at.empty();
+  m_press_load_at = WithoutFragment(press_load_at);
+  m_redirected_to = m_confined ? OriginOf(press_load_at) : std::nullopt;
+}
+
+bool SendingRule::Reaches(std::string_view address) const {
+  if (!m_confined || !GoesToNetwork(address)) return true;
+  const std::optional<Origin> origin = OriginOf(address);
+  if (!origin) return false;
+  return (m_service && *origin == *m_service) || (m_redirected_to && *origin == *m_redirected_to);
 }
 
 }  // namespace veltrane

@@ -38,10 +38,12 @@ void StripGuard::OnInitializeWebProcessExtensions(WebKitWebContext* context, gpo
                                                           guard->m_extensions_directory.c_str());
   webkit_web_context_set_web_process_extensions_initialization_user_data(
       context, g_variant_new(kGuardModuleData, guard->m_service_base_address.c_str(),
-                             guard->m_mark.c_str()));
+                             guard->m_mark.c_str(), guard->m_rule.press_load_at().c_str()));
 }
 
-void StripGuard::Load(WebKitWebView* view, const std::string& address) const {
+void StripGuard::Load(WebKitWebView* view, const std::string& address) {
+  // Confined before the load is asked for: a process started for it learns so at its start.
+  if (m_rule.IsPressAddress(address)) m_rule.PressSent(address);
   const GObjectPtr<WebKitURIRequest> request(webkit_uri_request_new(address.c_str()));
   if (SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request.get())) {
     soup_message_headers_replace(headers, kOwnLoadHeader, m_mark.c_str());
@@ -62,7 +64,7 @@ bool StripGuard::IsOwnLoad(WebKitURIRequest* request) const {
   return mark != nullptr && m_mark == mark;
 }
 
-bool StripGuard::MayNavigate(WebKitNavigationAction* action) {
+bool StripGuard::MayNavigate(WebKitWebView* view, WebKitNavigationAction* action) {
   WebKitURIRequest* request = webkit_navigation_action_get_request(action);
   const char* address = webkit_uri_request_get_uri(request);
   const bool own_load = IsOwnLoad(request);
@@ -74,8 +76,11 @@ bool StripGuard::MayNavigate(WebKitNavigationAction* action) {
     return true;
   }
   const bool redirect = webkit_navigation_action_is_redirect(action) != FALSE;
-  if (m_rule.MaySend(
-          {.address = address ? address : "", .own_load = own_load, .redirect = redirect})) {
+  // The view's address is still the one that was redirected from.
+  const char* from = redirect ? webkit_web_view_get_uri(view) : nullptr;
+  if (m_rule.MaySend({.address = address ? address : "",
+                      .own_load = own_load,
+                      .redirected_from = redirect ? (from ? from : "about:blank") : ""})) {
     return true;
   }
   m_refused_redirect = m_refused_redirect || redirect;

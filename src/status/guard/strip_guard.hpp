@@ -24,11 +24,11 @@ class StripGuard {
   StripGuard& operator=(const StripGuard&) = delete;
 
   // Asks the view to load the address as the program's own load.
-  void Load(WebKitWebView* view, const std::string& address) const;
+  void Load(WebKitWebView* view, const std::string& address);
   // The view's next load shows its reply again from the bytes that came; that page is quiet.
   void ShowingAgainComing(WebKitWebView* view);
   // Whether a navigation that the view has been asked for may go on.
-  bool MayNavigate(WebKitNavigationAction* action);
+  bool MayNavigate(WebKitWebView* view, WebKitNavigationAction* action);
   // Whether a redirect has been refused since this was last asked.
   bool TakeRefusedRedirect() { return std::exchange(m_refused_redirect, false); }
 

@@ -25,7 +25,8 @@ struct Guard {
   std::string mark;
 };
 
-// Set once, when the process starts; a process that was given nothing lets nothing out.
+// Set once, when the process starts, and kept for the strip's one page; a process that was
+// given nothing lets nothing out.
 std::optional<Guard> g_guard;
 
 // By page, its address while its reply is shown again; the page stays quiet until it leaves it.
@@ -57,9 +58,13 @@ gboolean OnSendRequest(WebKitWebPage* page, WebKitURIRequest* request,
   if (headers != nullptr) soup_message_headers_remove(headers, kOwnLoadHeader);
   if (own_load) g_quiet_on.erase(webkit_web_page_get_id(page));
   const char* address = webkit_uri_request_get_uri(request);
+  const char* from =
+      redirected_response == nullptr ? nullptr : webkit_uri_response_get_uri(redirected_response);
   return !g_guard->rule.MaySend({.address = address == nullptr ? "" : address,
                                  .own_load = own_load,
-                                 .redirect = redirected_response != nullptr,
+                                 .redirected_from = redirected_response == nullptr ? ""
+                                                    : from == nullptr           ? "about:blank"
+                                                                                : from,
                                  .quiet = IsQuiet(page)});
 }
 
@@ -146,8 +151,11 @@ extern "C" G_MODULE_EXPORT void webkit_web_process_extension_initialize_with_use
   if (variant != nullptr && g_variant_is_of_type(variant, G_VARIANT_TYPE(kGuardModuleData))) {
     const char* service = nullptr;
     const char* mark = nullptr;
-    g_variant_get(variant, "(&s&s)", &service, &mark);
+    const char* press_load_at = nullptr;
+    g_variant_get(variant, "(&s&s&s)", &service, &mark, &press_load_at);
     g_guard.emplace(Guard{SendingRule(service), mark});
+    // A process started after a press, for its redirect or in place of one that ended.
+    g_guard->rule.Resume(press_load_at);
   }
   g_signal_connect(extension, "page-created", G_CALLBACK(OnPageCreated), nullptr);
 }
