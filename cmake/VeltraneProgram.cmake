@@ -1,3 +1,5 @@
+include("${CMAKE_CURRENT_LIST_DIR}/SettingsCheck.cmake")
+
 # A program that shows the strip finds the guard module of its web processes beside it, in the
 # build tree as once installed.
 function(veltrane_beside_guard_module target)
@@ -7,7 +9,12 @@ endfunction()
 
 # Builds the program's executable with the given settings baked into its generated header.
 function(veltrane_add_program target)
-  cmake_parse_arguments(ARG "" "SERVICE_BASE_ADDRESS;START_PAGE_ADDRESS;COMMUNITY_SITE_ADDRESS;BROWSER_PROGRAM_PATH" "" ${ARGN})
+  # PARSE_ARGV keeps each value whole, even one with an unmatched "[".
+  cmake_parse_arguments(PARSE_ARGV 1 ARG "" "SERVICE_BASE_ADDRESS;START_PAGE_ADDRESS;COMMUNITY_SITE_ADDRESS;BROWSER_PROGRAM_PATH" "")
+  veltrane_check_settings(SERVICE_BASE_ADDRESS "${ARG_SERVICE_BASE_ADDRESS}"
+                          START_PAGE_ADDRESS "${ARG_START_PAGE_ADDRESS}"
+                          COMMUNITY_SITE_ADDRESS "${ARG_COMMUNITY_SITE_ADDRESS}"
+                          BROWSER_PROGRAM_PATH "${ARG_BROWSER_PROGRAM_PATH}")
   set(VELTRANE_SERVICE_BASE_ADDRESS "${ARG_SERVICE_BASE_ADDRESS}")
   set(VELTRANE_START_PAGE_ADDRESS "${ARG_START_PAGE_ADDRESS}")
   set(VELTRANE_COMMUNITY_SITE_ADDRESS "${ARG_COMMUNITY_SITE_ADDRESS}")

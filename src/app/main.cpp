@@ -12,5 +12,6 @@ int main() {
   g_set_prgname(veltrane::kApplicationId);
   std::vector<std::string> environment_for_children = veltrane::PreferSoftwareDrawing();
   veltrane::KeepTypedKeysInOrder();
-  return veltrane::RunProgram(veltrane::BuildSettings(), std::move(environment_for_children));
+  return veltrane::RunProgram(veltrane::WithAsciiHosts(veltrane::BuildSettings()),
+                               std::move(environment_for_children));
 }

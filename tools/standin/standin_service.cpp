@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <stdexcept>
 
+#include "leak_replies.hpp"
 #include "resend_replies.hpp"
 #include "standin_pages.hpp"
 #include "styled_replies.hpp"
@@ -23,6 +25,25 @@ std::string NewPassword() {
   std::string password;
   for (int i = 0; i < 6; ++i) password += static_cast<char>('0' + digit(device));
   return password;
+}
+
+void CountHandshake(const SSL* connection, int where, int) {
+  if ((where & SSL_CB_HANDSHAKE_START) == 0) return;
+  auto* count = static_cast<std::atomic<int>*>(SSL_CTX_get_app_data(SSL_get_SSL_CTX(connection)));
+  ++*count;
+}
+
+// A handshake that fails leaves no request to record; `handshakes` counts it still.
+std::unique_ptr<httplib::Server> NewServer(const std::optional<TlsFiles>& tls,
+                                           std::atomic<int>* handshakes) {
+  if (!tls) return std::make_unique<httplib::Server>();
+  auto server = std::make_unique<httplib::SSLServer>(tls->certificate.c_str(), tls->key.c_str());
+  if (!server->is_valid()) {
+    throw std::runtime_error("cannot serve https with " + tls->certificate + " and " + tls->key);
+  }
+  SSL_CTX_set_app_data(server->ssl_context(), handshakes);
+  SSL_CTX_set_info_callback(server->ssl_context(), CountHandshake);
+  return server;
 }
 
 }  // namespace
@@ -44,7 +65,7 @@ struct StandInService::Reply {
 };
 
 StandInService::StandInService(Options options)
-    : m_options(options), m_server(std::make_unique<httplib::Server>()) {
+    : m_options(options), m_server(NewServer(options.tls, &m_tls_handshakes)) {
   m_log = [](const std::string& line) {
     std::printf("%s\n", line.c_str());
     std::fflush(stdout);
@@ -58,6 +79,8 @@ StandInService::StandInService(Options options)
   server.Get("/announce", [this](const httplib::Request&, httplib::Response& response) {
     if (m_options.announcement == Announcement::kStripFixture) {
       response.set_content(StripFixturePage(), kHtml);
+    } else if (m_options.announcement == Announcement::kPictureOfAnotherSite) {
+      response.set_content(AnnouncementWithBanner(), kHtml);
     } else {
       response.set_content(
           OneLinePage("公告", "欢迎使用！先按“刷新”取得号码和密码。", Tone::kAnnouncement),
@@ -69,6 +92,12 @@ StandInService::StandInService(Options options)
   });
   server.Get("/phone/", [this](const httplib::Request& request, httplib::Response& response) {
     AnswerPhone(request, response);
+  });
+  server.Get(kResultPagePath, [this](const httplib::Request&, httplib::Response& response) {
+    std::lock_guard lock(m_mutex);
+    if (m_behaviour == PhoneBehaviour::kLeak) {
+      response.set_content(LeakResultPage(m_behaviour_argument), kHtml);
+    }
   });
   server.Get("/report", [](const httplib::Request&, httplib::Response& response) {
     response.set_content("", "text/plain");
@@ -289,6 +318,14 @@ void StandInService::AnswerPhone(const httplib::Request& request, httplib::Respo
       if (!redirect.empty()) return response.set_redirect(redirect);
       return response.set_content(reply.body, reply.content_type);
     }
+    case PhoneBehaviour::kLeak: {
+      std::string refresh, policy;
+      const StyledReply reply =
+          LeakReplyNamed(argument, ServiceReply(request).line, &refresh, &policy);
+      if (!refresh.empty()) response.set_header("Refresh", refresh);
+      if (!policy.empty()) response.set_header("Content-Security-Policy", policy);
+      return response.set_content(reply.body, reply.content_type);
+    }
     case PhoneBehaviour::kStyled: {
       std::string location;
       const StyledReply reply = StyledReplyNamed(argument, &response.status, &location);
@@ -307,18 +344,21 @@ std::string StandInService::LastPress(const std::string& op) const {
   return start;
 }
 
+StandInService::Reply StandInService::ServiceReply(const httplib::Request& request) {
+  const std::string op = request.get_param_value("op");
+  if (op == "reg") return Register(request.get_param_value("new_userid"));
+  if (op == "call") {
+    return Call(request.get_param_value("userid"), request.get_param_value("password"),
+                request.get_param_value("master"), request.get_param_value("target"));
+  }
+  return {"未知的操作", Tone::kRefused};
+}
+
 void StandInService::AnswerAsService(const httplib::Request& request,
                                      httplib::Response& response) {
+  const Reply reply = ServiceReply(request);
   const std::string op = request.get_param_value("op");
-  Reply reply{"未知的操作", Tone::kRefused};
-  if (op == "reg") {
-    reply = Register(request.get_param_value("new_userid"));
-  } else if (op == "call") {
-    reply = Call(request.get_param_value("userid"), request.get_param_value("password"),
-                 request.get_param_value("master"), request.get_param_value("target"));
-  } else {
-    response.status = 400;
-  }
+  if (op != "reg" && op != "call") response.status = 400;
   response.set_content(OneLinePage("回拨服务", reply.line, reply.tone), kHtml);
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,8 +30,9 @@ struct RecordedRequest {
 
 enum class Announcement {
   kWelcomeLine,  // one line of welcome that fits the strip
-  kStripFixture  // the strip's region in one colour, the rest of the page in another, and a
-                 // square of a third and of a fourth in the strip's first and last corner
+  kStripFixture,  // the strip's region in one colour, the rest of the page in another, and a
+                  // square of a third and of a fourth in the strip's first and last corner
+  kPictureOfAnotherSite  // the line of welcome with a banner from the other host
 };
 
 // How /phone/ answers; the tests switch it to provoke the faults the program must survive.
@@ -56,11 +59,19 @@ enum class PhoneBehaviour {
   kEndlessScript,    // a page whose script, once the page is shown, runs for ever
   kStyled,           // the reply of the EncodingCases() or ScriptCases() row the argument names
   kResend,           // the reply of the ResendCases() row the argument names
+  kLeak,             // the service's own reply inside the LeakCases() row the argument names
+};
+
+// A server certificate and its private key, as PEM files.
+struct TlsFiles {
+  std::string certificate;
+  std::string key;
 };
 
 struct Options {
   bool show_passwords = false;  // print request lines with the password as it arrived
   Announcement announcement = Announcement::kWelcomeLine;
+  std::optional<TlsFiles> tls = std::nullopt;  // serves https with them; plain http without
 };
 
 // A loopback stand-in for the call-back service and the community site.
@@ -86,6 +97,8 @@ class StandInService {
   void SetPhoneBehaviour(PhoneBehaviour behaviour, std::string argument = {});
   // Requests to /phone/ so far.
   int PhoneRequestCount() const;
+  // TLS handshakes begun so far, failed ones too: at least one for each connection over https.
+  int TlsHandshakeCount() const { return m_tls_handshakes; }
 
   // Where request lines are printed; stdout unless replaced.
   void SetLog(std::function<void(const std::string&)> log);
@@ -94,6 +107,8 @@ class StandInService {
   void Record(const httplib::Request& request);
   struct Reply;
   Reply Register(const std::string& account_number);
+  // What the service proper answers the request: a registration, a call, or neither.
+  Reply ServiceReply(const httplib::Request& request);
   Reply Call(const std::string& account, const std::string& password,
                    const std::string& master, const std::string& target);
 
@@ -112,6 +127,7 @@ class StandInService {
   bool m_stopping = false;
   std::condition_variable m_stopping_changed;
   int m_phone_requests = 0;
+  std::atomic<int> m_tls_handshakes = 0;
   std::unique_ptr<httplib::Server> m_server;
   std::thread m_thread;
   int m_port = 0;

@@ -18,8 +18,9 @@ constexpr auto kStuckAfter = std::chrono::seconds(2);
 // nowhere to show that and the program ends. A line of text needs no transitions. WebKit 2.54
 // no longer lists them as a feature to turn off; it ends the web process on such a page, and
 // the strip's policy puts a notice in its place.
-// A WebSocket, and the requests of a service worker or a shared worker, never pass the guard
-// module's hook (see guard/sending_rule.hpp), and a reply of one line has no use for them.
+// A WebSocket, the requests of a service worker or a shared worker, and a preconnect (which
+// looks its host's name up) never pass the guard module's hook (see guard/sending_rule.hpp),
+// and a reply of one line has no use for them.
 void TurnOffUnguardedFeatures(WebKitSettings* settings) {
   const std::unique_ptr<WebKitFeatureList, decltype(&webkit_feature_list_unref)> features(
       webkit_settings_get_all_features(), &webkit_feature_list_unref);
@@ -27,7 +28,8 @@ void TurnOffUnguardedFeatures(WebKitSettings* settings) {
     WebKitFeature* feature = webkit_feature_list_get(features.get(), i);
     const std::string_view name = webkit_feature_get_identifier(feature);
     if (name == "ViewTransitions" || name == "CrossDocumentViewTransitions" ||
-        name == "WebSocket" || name == "ServiceWorkers" || name == "SharedWorker") {
+        name == "WebSocket" || name == "ServiceWorkers" || name == "SharedWorker" ||
+        name == "LinkPreconnect" || name == "LinkPreconnectEarlyHints") {
       webkit_settings_set_feature_enabled(settings, feature, FALSE);
     }
   }
