@@ -173,6 +173,7 @@ TEST_P(UntrustedHttpsE2E, PressesSendNothing) {
 
   TypeIn(Call{});
   PressAndWaitForAHandshake(kCommand2);
+  if (getenv("DEBUG_LONG")) { std::string last = "-"; for (int i = 0; i < 500; ++i) { std::string t = StripTextOf(at, program->pid()); if (t != last) { printf("%d00ms: %s (handshakes %d)\n", i, t.c_str(), service->TlsHandshakeCount()); last = t; } std::this_thread::sleep_for(100ms);} }
   EXPECT_EQ(StripTextOnceItIs(kNotice), kNotice) << "DEBUG " << program->Output() << " handshakes " << service->TlsHandshakeCount();
   program->Shoot(std::string("https-untrusted-") + GetParam().name);
   system(("cp " + RunDirectory() + "/https-untrusted-*.png /tmp/https-probe/").c_str());

@@ -102,7 +102,9 @@ TEST_P(LeakE2E, ReachesTheServiceAlone) {
   // The page has tried, and stayed, or gone on to the service's result page.
   ASSERT_TRUE(service->WaitForRequest(std::string("/report?what=") + row.name + "&", 20s))
       << "the page never said it had tried";
-  const std::string shown = row.leads_on ? standin::kLandingLine : reply_line;
+  const std::string shown = *row.shown != '\0' ? row.shown
+                            : row.leads_on     ? standin::kLandingLine
+                                               : reply_line;
   EXPECT_EQ(StripTextOnceItIs(shown), shown) << "the reply's message is not what the strip reads";
   program->Shoot(std::string("leak-") + row.name + "-" + op);
   EXPECT_TRUE(other.Requests().empty()) << "reached the other host:\n" << WhatReachedTheOtherHost();
@@ -145,6 +147,25 @@ TEST_F(ForeignStartPageE2E, KeepsItsPictureOfAnotherSiteUntilAPressGoesOut) {
   PressAndWaitForItsRequest(kCommand1);
   ASSERT_TRUE(service->WaitForRequest("/report?what=PictureOfTheAddress&", 20s));
   EXPECT_EQ(other.Requests().size(), 1u) << "reached the other host:\n" << WhatReachedTheOtherHost();
+}
+
+// The service's own redirect of a press to a result page on another site: that site is where
+// the service's answer is, and the strip shows it; the other host still gets nothing.
+TEST_F(OtherHostE2E, ThePressRedirectedByTheServiceShowsWhereTheRedirectEnds) {
+  standin::CountingHost result_site;
+  result_site.Start("127.0.0.3", standin::kOtherHostPort + 1);
+  service->SetPhoneBehaviour(PhoneBehaviour::kRedirect, result_site.Origin() + "/result?t=1");
+  PressAndWaitForItsRequest(kCommand1);
+  EXPECT_EQ(StripTextOnceItIs("Another site."), "Another site.") << "the result page is not shown";
+  ASSERT_TRUE(result_site.WaitForRequests(1, 10s));
+  EXPECT_EQ(result_site.Requests().front().target, "/result?t=1");
+  EXPECT_TRUE(other.Requests().empty()) << "reached the other host:\n" << WhatReachedTheOtherHost();
+
+  service->SetPhoneBehaviour(PhoneBehaviour::kNumbered);
+  PressAndWaitForItsRequest(kCommand1);
+  EXPECT_TRUE(StripShows(RgbFromHex(standin::NumberedColour(2))))
+      << "the next press's reply is not shown";
+  EXPECT_EQ(RequestsFor("/phone/?op=reg&"), 2);
 }
 
 // The service under a Chinese name, as .中国 and .公司 hosts are, written as a packager writes it

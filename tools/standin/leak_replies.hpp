@@ -19,6 +19,8 @@ std::string OtherHostOrigin();
 // An announcement with a banner from the other host, as a community site's may have.
 std::string AnnouncementWithBanner();
 inline constexpr const char* kOtherSitePicturePath = "/banner.png";
+// A page of the service that redirects to the address in its query's `to`.
+inline constexpr const char* kBouncePath = "/bounce";
 // A page of the service that a reply may lead to; it reports in its turn.
 inline constexpr const char* kResultPagePath = "/phone/result2.asp";
 
@@ -36,6 +38,8 @@ struct LeakCase {
   bool leads_on = false;
   // Unlabelled GBK, as many such services send; else labelled gb2312.
   bool unlabelled = false;
+  // What the strip should read in the end, where it is not the reply's line, or "".
+  const char* shown = "";
 };
 const std::vector<LeakCase>& LeakCases();
 

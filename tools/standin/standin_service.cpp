@@ -99,6 +99,9 @@ StandInService::StandInService(Options options)
       response.set_content(LeakResultPage(m_behaviour_argument), kHtml);
     }
   });
+  server.Get(kBouncePath, [](const httplib::Request& request, httplib::Response& response) {
+    response.set_redirect(request.get_param_value("to"));
+  });
   server.Get("/report", [](const httplib::Request&, httplib::Response& response) {
     response.set_content("", "text/plain");
   });
@@ -290,6 +293,7 @@ void StandInService::AnswerPhone(const httplib::Request& request, httplib::Respo
       return response.set_content(DialogsPage(), kHtml);
     case PhoneBehaviour::kWindowOpen:
       return response.set_content(WindowOpenPage(), kHtml);
+    case PhoneBehaviour::kRedirect:
     case PhoneBehaviour::kRedirectToFile:
       return response.set_redirect(argument);
     case PhoneBehaviour::kScriptToFile:

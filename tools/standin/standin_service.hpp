@@ -48,6 +48,7 @@ enum class PhoneBehaviour {
   kHugeChunked,      // a 50 MB page sent in chunks, with no length given beforehand
   kAlert,            // calls alert, confirm and prompt and reports what they returned
   kWindowOpen,       // window.open and a target=_blank click
+  kRedirect,         // 302 to the address given as the argument
   kRedirectToFile,   // 302 to the file:// address given as the argument
   kScriptToFile,     // location.href = the file:// address given as the argument
   kRedirectToData,   // 302 to a data: page

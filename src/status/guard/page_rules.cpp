@@ -90,6 +90,10 @@ gboolean PageRules::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decisio
   return FALSE;
 }
 
+void PageRules::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
+  static_cast<PageRules*>(self)->m_guard.LoadChanged(view, event);
+}
+
 // WebKit's own dialog would sit in the middle of the view, outside the strip where nobody can
 // see or answer it, and the page (and every later load) would wait for it. It is answered at
 // once as a dismissed dialog (confirm gives false, prompt gives null, leaving a page is allowed),
@@ -121,6 +125,7 @@ PageRules::PageRules(WebKitWebView* view, WebKitNetworkSession* session, StripNo
       g_signal_connect(view, "decide-policy", G_CALLBACK(OnDecidePolicy), this),
       g_signal_connect(view, "script-dialog", G_CALLBACK(OnScriptDialog), this),
       g_signal_connect(view, "permission-request", G_CALLBACK(OnPermissionRequest), nullptr),
+      g_signal_connect(view, "load-changed", G_CALLBACK(OnLoadChanged), this),
   };
   m_download_id =
       g_signal_connect(session, "download-started", G_CALLBACK(OnDownloadStarted), this);

@@ -43,7 +43,10 @@ void StripGuard::OnInitializeWebProcessExtensions(WebKitWebContext* context, gpo
 
 void StripGuard::Load(WebKitWebView* view, const std::string& address) {
   // Confined before the load is asked for: a process started for it learns so at its start.
-  if (m_rule.IsPressAddress(address)) m_rule.PressSent(address);
+  if (m_rule.IsPressAddress(address)) {
+    m_rule.PressSent(address);
+    m_press_load_provisional = true;
+  }
   const GObjectPtr<WebKitURIRequest> request(webkit_uri_request_new(address.c_str()));
   if (SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request.get())) {
     soup_message_headers_replace(headers, kOwnLoadHeader, m_mark.c_str());
@@ -55,6 +58,15 @@ void StripGuard::ShowingAgainComing(WebKitWebView* view) {
   m_showing_again = WithoutFragment(webkit_web_view_get_uri(view));
   webkit_web_view_send_message_to_page(view, webkit_user_message_new(kShownAgainMessage, nullptr),
                                        nullptr, nullptr, nullptr);
+}
+
+void StripGuard::LoadChanged(WebKitWebView* view, WebKitLoadEvent event) {
+  // Another load took the press's place, or the press's page is in: no redirect is the press's.
+  if (event == WEBKIT_LOAD_COMMITTED ||
+      (event == WEBKIT_LOAD_STARTED &&
+       WithoutFragment(webkit_web_view_get_uri(view)) != m_rule.press_load_at())) {
+    m_press_load_provisional = false;
+  }
 }
 
 bool StripGuard::IsOwnLoad(WebKitURIRequest* request) const {
@@ -76,11 +88,15 @@ bool StripGuard::MayNavigate(WebKitWebView* view, WebKitNavigationAction* action
     return true;
   }
   const bool redirect = webkit_navigation_action_is_redirect(action) != FALSE;
-  // The view's address is still the one that was redirected from.
-  const char* from = redirect ? webkit_web_view_get_uri(view) : nullptr;
+  // WebKit asks of a redirect once the view's address is already where it leads; a frame's
+  // redirect leaves the view's address as it is.
+  const bool press_redirect = redirect && m_press_load_provisional &&
+                              WithoutFragment(webkit_web_view_get_uri(view)) ==
+                                  WithoutFragment(address);
+  const std::string from = press_redirect ? m_rule.press_load_at() : "about:blank";
   if (m_rule.MaySend({.address = address ? address : "",
                       .own_load = own_load,
-                      .redirected_from = redirect ? (from ? from : "about:blank") : ""})) {
+                      .redirected_from = redirect ? from : std::string_view()})) {
     return true;
   }
   m_refused_redirect = m_refused_redirect || redirect;

@@ -27,6 +27,8 @@ class StripGuard {
   void Load(WebKitWebView* view, const std::string& address);
   // The view's next load shows its reply again from the bytes that came; that page is quiet.
   void ShowingAgainComing(WebKitWebView* view);
+  // Follows the view's main frame, whose press's load the service may redirect.
+  void LoadChanged(WebKitWebView* view, WebKitLoadEvent event);
   // Whether a navigation that the view has been asked for may go on.
   bool MayNavigate(WebKitWebView* view, WebKitNavigationAction* action);
   // Whether a redirect has been refused since this was last asked.
@@ -45,6 +47,8 @@ class StripGuard {
   // The address that the showing again is asked for, until its navigation comes.
   std::string m_showing_again;
   bool m_refused_redirect = false;
+  // The press's load has been asked for and its page has not come in yet.
+  bool m_press_load_provisional = false;
   gulong m_initialize_id = 0;
 };
 
