@@ -32,7 +32,8 @@ inline std::string MissingSystemTrust() {
 class SystemTrustWith {
  public:
   explicit SystemTrustWith(const std::string& authority) {
-    if (!std::filesystem::is_regular_file(kSystemTrust)) throw std::runtime_error(MissingSystemTrust());
+    if (!std::filesystem::is_regular_file(kSystemTrust))
+      throw std::runtime_error(MissingSystemTrust());
     const std::string bundle = RunPath("trust-bundle.crt");
     std::ofstream(bundle) << ReadWholeFile(kSystemTrust) << "\n" << ReadWholeFile(authority);
     if (mount(bundle.c_str(), kSystemTrust, nullptr, MS_BIND, nullptr) != 0) {

@@ -50,8 +50,8 @@ class TestCertificates {
   standin::TlsFiles SelfSigned(const std::string& stem, const std::string& names) const {
     const standin::TlsFiles files = FilesOf(stem);
     Openssl({"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes",
-             "-keyout", files.key, "-out", files.certificate, "-days", "2", "-subj",
-             "/CN=" + stem, "-addext", "subjectAltName=" + names});
+             "-keyout", files.key, "-out", files.certificate, "-days", "2", "-subj", "/CN=" + stem,
+             "-addext", "subjectAltName=" + names});
     return files;
   }
 
