@@ -13,7 +13,8 @@ bash "$root/tools/setup.sh"
 bash "$root/tools/build.sh" e2e_tests
 cmake -S "$root" -B "$sanitized" -DBUILD_TESTING=ON -DVELTRANE_SANITIZE=ON >/dev/null
 cmake --build "$sanitized" -j "$(nproc)" --target veltrane-phone-under-test \
-  veltrane-phone-missing-browser veltrane-phone-unresolved
+  veltrane-phone-missing-browser veltrane-phone-unresolved veltrane-phone-chinese-host \
+  veltrane-phone-https
 cd "$root/build"
 export VELTRANE_PROGRAMS_FROM="$sanitized/bin"
 export ASAN_OPTIONS=detect_leaks=0
