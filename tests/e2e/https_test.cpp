@@ -31,6 +31,9 @@ using standin::TlsFiles;
 
 const std::string kNotice =
     "未显示：服务器 127.0.0.1:" + std::to_string(VELTRANE_TEST_HTTPS_PORT) + " 安全连接失败。";
+// Past the strip's own limit for an answer (30 s), so that a load that never says why it failed
+// ends on what the strip says then, and a loaded machine's slow handshake still passes.
+constexpr auto kNoticeTimeout = 40s;
 
 // What a person types: the account, the password, their own number and the other's.
 struct Call {
@@ -157,13 +160,13 @@ class UntrustedHttpsE2E : public HttpsE2E, public ::testing::WithParamInterface<
 TEST_P(UntrustedHttpsE2E, SendsNothingAndSaysTheConnectionFailed) {
   Serve(Untrusted());
   ASSERT_NO_FATAL_FAILURE(StartTheProgram());
-  EXPECT_EQ(StripTextOnceItIs(kNotice), kNotice) << "of the start page";
+  EXPECT_EQ(StripTextOnceItIs(kNotice, kNoticeTimeout), kNotice) << "of the start page";
   EXPECT_GE(service->TlsHandshakeCount(), 1) << "the start page was never asked for";
 
   TypeIn(Call{});
   for (const char* press : {"first", "next"}) {
     ASSERT_NO_FATAL_FAILURE(PressAndWaitForAHandshake(kCommand2));
-    EXPECT_EQ(StripTextOnceItIs(kNotice), kNotice) << "after the " << press << " press";
+    EXPECT_EQ(StripTextOnceItIs(kNotice, kNoticeTimeout), kNotice) << "after the " << press << " press";
   }
   program->Shoot(std::string("https-untrusted-") + GetParam().name);
   EXPECT_TRUE(program->Running());

@@ -34,13 +34,15 @@ class ReplyE2E : public ProgramE2E {
   }
 
   // Waits until a screen reader reads the strip as `reads` wants; returns what it read last.
-  std::string StripTextOnceIt(const std::function<bool(const std::string&)>& reads) {
+  std::string StripTextOnceIt(const std::function<bool(const std::string&)>& reads,
+                              std::chrono::milliseconds timeout = 15s) {
     std::string text;
-    PollUntil([&] { return reads(text = StripTextOf(at, program->pid())); }, 15s);
+    PollUntil([&] { return reads(text = StripTextOf(at, program->pid())); }, timeout);
     return text;
   }
-  std::string StripTextOnceItIs(const std::string& expected) {
-    return StripTextOnceIt([&](const std::string& text) { return text == expected; });
+  std::string StripTextOnceItIs(const std::string& expected,
+                                std::chrono::milliseconds timeout = 15s) {
+    return StripTextOnceIt([&](const std::string& text) { return text == expected; }, timeout);
   }
 
   int RequestsFor(const std::string& path) {
