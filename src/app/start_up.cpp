@@ -25,6 +25,7 @@ StartUp::StartUp(GtkApplication* application, const Settings& settings,
       [this](GApplication* activated) {
         gtk_application_add_window(GTK_APPLICATION(activated), m_window.window());
         gtk_window_present(m_window.window());
+        m_accessible_activation.emplace(m_window.window());
       },
       G_CONNECT_AFTER);
 }

@@ -2,9 +2,11 @@
 
 #include <gtk/gtk.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/accessible_activation.hpp"
 #include "app/form1.hpp"
 #include "app/settings.hpp"
 #include "status/signal_connection.hpp"
@@ -28,6 +30,7 @@ class StartUp {
  private:
   Form1 m_window;
   SignalConnection m_activate;
+  std::optional<AccessibleActivation> m_accessible_activation;
 };
 
 // Starts the program and runs the event loop until it ends. Reads no command line. Programs

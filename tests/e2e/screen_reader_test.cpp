@@ -49,6 +49,16 @@ class ScreenReaderE2E : public ProgramE2E, public ::testing::WithParamInterface<
     return heard.empty() ? KeyAndHear("KP_Enter", "刷新") : heard;
   }
 
+  // Presses 刷新 and returns the password in the reply that Orca speaks while the focus stays
+  // on the button; empty where Orca did not speak it.
+  std::string RegisterAndHearThePassword() {
+    if (TabToTheFirstButton().empty()) return "";
+    const std::string registered = KeyAndHear("space", "注册成功");
+    std::smatch password;
+    if (!std::regex_search(registered, password, std::regex("密码：([0-9]+)"))) return "";
+    return password[1].str();
+  }
+
   std::string SpokenSince(std::size_t from) {
     std::string all;
     const auto spoken = reader->Spoken();
@@ -61,12 +71,8 @@ class ScreenReaderE2E : public ProgramE2E, public ::testing::WithParamInterface<
 };
 
 TEST_P(ScreenReaderE2E, ABlindUserHearsEveryReplyAndNeverThePassword) {
-  ASSERT_NE(TabToTheFirstButton(), "") << SpokenSince(0);
-  // The reply is spoken while the focus stays on the button.
-  const std::string registered = KeyAndHear("space", "注册成功");
-  std::smatch password;
-  ASSERT_TRUE(std::regex_search(registered, password, std::regex("密码：([0-9]+)")))
-      << SpokenSince(0);
+  const std::string password = RegisterAndHearThePassword();
+  ASSERT_NE(password, "") << SpokenSince(0);
 
   program->Key("Tab");
   program->Type("13900000001");
@@ -74,13 +80,13 @@ TEST_P(ScreenReaderE2E, ABlindUserHearsEveryReplyAndNeverThePassword) {
   program->Type("13800000002");
   ASSERT_NE(KeyAndHear("Tab", "注册密码"), "") << SpokenSince(0);
   const std::size_t typing = reader->Spoken().size();
-  program->Type(password[1]);
+  program->Type(password);
   ASSERT_NE(KeyAndHear("Tab", "拨打"), "");
   ASSERT_NE(KeyAndHear("shift+Tab", "注册密码"), "");
   ASSERT_NE(KeyAndHear("KP_Enter", "注册密码"), "") << "Where Am I said nothing of the field";
   // Neither the typing, the way back into the field nor Where Am I speaks it, whole or as the
   // echo of a key.
-  ExpectThePasswordNeverSpoken(reader->Spoken(), typing, password[1]);
+  ExpectThePasswordNeverSpoken(reader->Spoken(), typing, password);
   std::printf("while the password was typed and read back: %s\n", SpokenSince(typing).c_str());
 
   ASSERT_NE(KeyAndHear("Tab", "拨打"), "");
@@ -130,6 +136,20 @@ TEST_P(ScreenReaderE2E, ABlindUserHearsEveryReplyAndNeverThePassword) {
   EXPECT_EQ(named, 1) << SpokenSince(before_strip);
   EXPECT_EQ(replies, 1) << SpokenSince(before_strip);
   std::printf("the strip taking the focus: %s\n", visit.c_str());
+}
+
+// At a user's pace, a key every 300 ms, Orca judges each key on its own as it comes, the first
+// as much as the rest; no window manager has activated the window for it.
+TEST_P(ScreenReaderE2E, APasswordTypedAtAUsersPaceIsNeverSpoken) {
+  const std::string password = RegisterAndHearThePassword();
+  ASSERT_NE(password, "") << SpokenSince(0);
+  program->Key("Tab Tab");
+  ASSERT_NE(KeyAndHear("Tab", "注册密码"), "") << SpokenSince(0);
+  const std::size_t typing = reader->Spoken().size();
+  program->Type(password, 300);
+  // Orca takes keys in order: once it names the next button, it has judged every digit.
+  ASSERT_NE(KeyAndHear("Tab", "拨打"), "") << SpokenSince(typing);
+  ExpectThePasswordNeverSpoken(reader->Spoken(), typing, password);
 }
 
 // Replies as such services write them: GBK with no label, a message given by alert(), and a

@@ -78,7 +78,8 @@ std::string BodyFrom(const httplib::Request& request, const httplib::ContentRead
   };
   if (request.is_multipart_form_data()) {
     reader(
-        [&body](const httplib::MultipartFormData& part) {
+        // Later cpp-httplib releases name the part's type otherwise, and keep its name.
+        [&body](const auto& part) {
           if (!body.empty()) body += '\n';
           body += part.name + "=";
           return true;
