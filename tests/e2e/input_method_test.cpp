@@ -112,27 +112,28 @@ TEST_P(InputMethodE2E, DigitsReachTheServiceAsDigitsAndThePasswordNeverReachesTh
   program->Click(kText1.x, kText1.y);
   if (!im->WidthKeys().empty()) program->Key(im->WidthKeys());
   // The numbers use no digit of the passwords, whose keys must never reach the input method.
+  // No password reads as hexadecimal, which the buses' address files are full of.
   TypeIntoField(kText1, kAccountNumber, "1359", Typed("1359"));
   TypeIntoField(kText2, kOwnNumber, "13800", Typed("13800"));
   TypeIntoField(kText3, kOtherNumber, "10086", Typed("10086"));
-  TypeIntoField(kText4, kPassword, "ab24", "****");
-  EXPECT_EQ(Call(), "/phone/?op=call&userid=1359&password=ab24&master=13800&target=10086");
+  TypeIntoField(kText4, kPassword, "xw24", "****");
+  EXPECT_EQ(Call(), "/phone/?op=call&userid=1359&password=xw24&master=13800&target=10086");
 
   // After a press: the case where an engine that forgot the field's purpose composed pinyin.
   program->Click(kText4.x, kText4.y);
   program->Key("ctrl+a BackSpace");
-  TypeIntoField(kText4, kPassword, "c7d4", "****");
-  EXPECT_EQ(Call(), "/phone/?op=call&userid=1359&password=c7d4&master=13800&target=10086");
+  TypeIntoField(kText4, kPassword, "k7q4", "****");
+  EXPECT_EQ(Call(), "/phone/?op=call&userid=1359&password=k7q4&master=13800&target=10086");
 
   im->monitor().Sync();
   const auto keys = im->KeysReceived();
   ASSERT_TRUE(std::count(keys.begin(), keys.end(), '1') > 0)
       << im->Name() << " was never handed the number fields' keys: the test typed past it";
-  for (const char key : std::string("abcd247ABCD")) {
+  for (const char key : std::string("xwkq247XWKQ")) {
     EXPECT_EQ(std::count(keys.begin(), keys.end(), static_cast<unsigned>(key)), 0)
         << im->Name() << " was handed the password's key " << key;
   }
-  EXPECT_EQ(FilesContaining(im->Folders(), {"ab24", "c7d4"}, started), std::vector<std::string>{})
+  EXPECT_EQ(FilesContaining(im->Folders(), {"xw24", "k7q4"}, started), std::vector<std::string>{})
       << "the password is in " << im->Name() << "'s files";
 }
 

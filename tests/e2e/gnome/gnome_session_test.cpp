@@ -683,7 +683,8 @@ TEST_F(GnomeSessionE2E, WithIBusPinyinOnWaylandThePasswordNeverReachesIt) {
   session->Type("10086");
   ASSERT_TRUE(field_holds("text", "对方电话：", "１００８６"));
   ASSERT_TRUE(TabTo("注册密码：")) << "the password field took an input method";
-  session->Type("ab24");
+  // No password reads as hexadecimal, which the session's bus files are full of.
+  session->Type("xw24");
   ASSERT_TRUE(field_holds("password text", "注册密码：", "****"));
   ASSERT_TRUE(TabTo("拨打"));
   session->PressKey(kSpace);
@@ -691,7 +692,7 @@ TEST_F(GnomeSessionE2E, WithIBusPinyinOnWaylandThePasswordNeverReachesIt) {
   // Back into the field after the press, where an engine that forgot its purpose composed.
   ASSERT_TRUE(TabTo("注册密码：", /*back=*/true));
   for (int i = 0; i < 4; ++i) session->PressKey(0xff08);  // BackSpace
-  session->Type("c7d4");
+  session->Type("k7q4");
   ASSERT_TRUE(field_holds("password text", "注册密码：", "****"));
   ASSERT_TRUE(TabTo("拨打"));
   session->PressKey(kSpace);
@@ -702,16 +703,16 @@ TEST_F(GnomeSessionE2E, WithIBusPinyinOnWaylandThePasswordNeverReachesIt) {
     if (request.target.rfind("/phone/", 0) == 0) calls.push_back(request.target);
   }
   EXPECT_EQ(calls, (std::vector<std::string>{
-                       "/phone/?op=call&userid=1359&password=ab24&master=13800&target=10086",
-                       "/phone/?op=call&userid=1359&password=c7d4&master=13800&target=10086"}));
+                       "/phone/?op=call&userid=1359&password=xw24&master=13800&target=10086",
+                       "/phone/?op=call&userid=1359&password=k7q4&master=13800&target=10086"}));
   ibus->Sync();
   const auto keys = KeysIn(ibus->Messages(), kIBusContext, {"ProcessKeyEvent"});
   ASSERT_GT(std::count(keys.begin(), keys.end(), '1'), 0) << "the shell never handed IBus a key";
-  for (const char key : std::string("abcd247ABCD")) {
+  for (const char key : std::string("xwkq247XWKQ")) {
     EXPECT_EQ(std::count(keys.begin(), keys.end(), static_cast<unsigned>(key)), 0)
         << "the shell handed IBus the password's key " << key;
   }
-  EXPECT_EQ(FilesContaining({session->home()}, {"ab24", "c7d4"}, started),
+  EXPECT_EQ(FilesContaining({session->home()}, {"xw24", "k7q4"}, started),
             std::vector<std::string>{})
       << "the password is in the session's files";
 }
