@@ -2,7 +2,7 @@
 //                [--variant "NAME=VALUE ..."]... [--build PROGRAM]...:
 // start-up, press latency and memory of the program beside the engine's minimum (the least a
 // WebKitGTK program does: plain GTK in C, its load first), the same minimum with gtkmm started
-// first (what the bindings cost by themselves), the floor (a gtkmm window with one web view on
+// first (what the bindings cost by themselves), the floor (a GTK window with one web view on
 // WebKit's defaults) and, where it was built, the Qt 6 WebEngine peer, interleaved.
 // Memory is the tree's resident footprint, each physical page once (root only), and its PSS. Each
 // run has a fresh Xvfb, a session bus and an accessibility bus that are already running as on a

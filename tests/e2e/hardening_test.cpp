@@ -90,6 +90,30 @@ class HardeningE2E : public ProgramE2E {
     }
   }
 
+  // A notice in place of a reply too large, and the bound on the memory it took meanwhile;
+  // returns the most the tree held. Watched from the screen while the page is laid out:
+  // reading the strip's text meanwhile would ask the busy web process, and WebKit would find it
+  // not answering before the bound. Then the notice of a reply too large, not one of a reply
+  // that never ended: the bound holds however long the page would take to lay out.
+  long ExpectTheNoticeOfAReplyTooLarge(const AccessibilityClient& at) {
+    long during = 0;
+    EXPECT_TRUE(PollUntil(
+        [&] {
+          during = std::max(during, PrivateDirtyKilobytes(program->Tree()));
+          return StripPixelsOf(RgbFromHex(kNoticeBackground)) > kStripPixels / 2;
+        },
+        90s, 200ms))
+        << "no notice in place of the page";
+    std::string notice;
+    EXPECT_TRUE(PollUntil(
+        [&] { return (notice = StripTextOf(at, program->pid())) == "未显示：服务的回复过大。"; },
+        10s))
+        << notice;
+    EXPECT_LT(during, 2L * kWebProcessMemoryLimitMegabytes * 1024)
+        << "the bound was passed by far";
+    return during;
+  }
+
   // Puts the text on the clipboard through xclip, which serves exactly one paste, and pastes it.
   void PasteInto(Point field, const std::string& text) {
     const pid_t clipboard = std::atoi(
@@ -173,22 +197,7 @@ TEST_P(HugeReplyE2E, IsRefusedInTimeAndTheWindowAnswersAndItsMemoryIsGivenBack) 
   ASSERT_TRUE(service->WaitForRequest("/phone/", 10s));
   TypeInto(kText3, "789");
   // Refused for the length it declares, or for the memory it takes while it is laid out.
-  long during = 0;
-  EXPECT_TRUE(PollUntil(
-      [&] {
-        during = std::max(during, PrivateDirtyKilobytes(program->Tree()));
-        return StripPixelsOf(RgbFromHex(kNoticeBackground)) > kStripPixels / 2;
-      },
-      90s, 200ms))
-      << "no notice in place of the page";
-  // The notice of a reply too large, not one of a reply that never ended: the bound holds
-  // however long the page would take to lay out.
-  std::string notice;
-  EXPECT_TRUE(PollUntil(
-      [&] { return (notice = StripTextOf(at, program->pid())) == "未显示：服务的回复过大。"; },
-      10s))
-      << notice;
-  EXPECT_LT(during, 2L * kWebProcessMemoryLimitMegabytes * 1024) << "the bound was passed by far";
+  const long during = ExpectTheNoticeOfAReplyTooLarge(at);
   ExpectDialStillWorks();
   EXPECT_NE(PhoneRequests().back().find("&target=789"), std::string::npos);
   const long after = DirtyKilobytesOnceUnder(before + 30 * 1024, 20s);
@@ -267,22 +276,7 @@ TEST_F(HardeningE2E, AReplyTooLargeAfterAStuckPageIsBoundedInTheFreshProcess) {
   Dial();
   ASSERT_TRUE(service->WaitForRequest("/phone/", 30s, nullptr, before))
       << "the press never reached the service";
-  // Watched from the screen while the page is laid out: reading the strip's text meanwhile
-  // would ask the busy web process, and WebKit would find it not answering before the bound.
-  long during = 0;
-  EXPECT_TRUE(PollUntil(
-      [&] {
-        during = std::max(during, PrivateDirtyKilobytes(program->Tree()));
-        return StripPixelsOf(RgbFromHex(kNoticeBackground)) > kStripPixels / 2;
-      },
-      90s, 200ms))
-      << "no notice in place of the page";
-  std::string notice;
-  EXPECT_TRUE(PollUntil(
-      [&] { return (notice = StripTextOf(at, program->pid())) == "未显示：服务的回复过大。"; },
-      10s))
-      << notice;
-  EXPECT_LT(during, 2L * kWebProcessMemoryLimitMegabytes * 1024) << "the bound was passed by far";
+  ExpectTheNoticeOfAReplyTooLarge(at);
   EXPECT_EQ(PhoneRequests().size(), before + 1) << "the press is sent once";
   ExpectDialStillWorks();
 }

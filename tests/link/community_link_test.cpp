@@ -1,0 +1,77 @@
+// How the community site's browser is started: the address as one argument whatever it holds,
+// no shell between, the environment as given, and a clear failure where there is no browser.
+
+#include "link/community_link.hpp"
+
+#include <glib.h>
+#include <glib/gstdio.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+namespace veltrane {
+namespace {
+
+// A browser of the test's own that writes each argument on a line, and then the variable it
+// was given, into a file beside it; the file appears whole, once written.
+class RecordingBrowser : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = g_dir_make_tmp("veltrane-link-XXXXXX", nullptr);
+    ASSERT_NE(folder, nullptr);
+    program = std::string(folder) + "/browser";
+    record = std::string(folder) + "/record";
+    std::ofstream(program) << "#!/bin/sh\n"
+                              "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.part\"\n"
+                              "printf 'VELTRANE_MARK=%s\\n' \"$VELTRANE_MARK\" >> \"$0.part\"\n"
+                              "mv \"$0.part\" \"" + record + "\"\n";
+    ASSERT_EQ(g_chmod(program.c_str(), 0700), 0);
+  }
+  void TearDown() override {
+    for (const std::string& file : {program, record, program + ".part"}) g_remove(file.c_str());
+    g_rmdir(folder);
+    g_free(folder);
+  }
+
+  // What the browser recorded, once it has.
+  std::string Recorded() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!g_file_test(record.c_str(), G_FILE_TEST_EXISTS)) {
+      if (std::chrono::steady_clock::now() > deadline) return "";
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::stringstream text;
+    text << std::ifstream(record).rdbuf();
+    return text.str();
+  }
+
+  char* folder = nullptr;
+  std::string program;
+  std::string record;
+};
+
+TEST_F(RecordingBrowser, GetsTheAddressAsOneArgumentAndTheEnvironmentAsGiven) {
+  for (const std::string address :
+       {"http://www.example.net/", "http://www.example.net/a b;touch x|$(id)&`id`'\"",
+        "http://xn--wny669b.xn--fiqs8s/论坛?版=1"}) {
+    g_remove(record.c_str());
+    OpenCommunitySite(program, address, {"VELTRANE_MARK=given", "PATH=/usr/bin:/bin"});
+    EXPECT_EQ(Recorded(), address + "\nVELTRANE_MARK=given\n") << address;
+  }
+  EXPECT_FALSE(g_file_test((std::string(folder) + "/x").c_str(), G_FILE_TEST_EXISTS))
+      << "a shell read the address";
+}
+
+TEST_F(RecordingBrowser, AMissingBrowserIsAFailureThatSaysSo) {
+  EXPECT_THROW(OpenCommunitySite(std::string(folder) + "/no-browser", "http://www.example.net/",
+                                 {}),
+               std::runtime_error);
+}
+
+}  // namespace
+}  // namespace veltrane
