@@ -1,4 +1,4 @@
-// veltrane-bench [RUNS] [--startup-only] [--cold-accessibility-bus] [--minimum-only]
+// veltrane-bench [RUNS] [--startup-only] [--cold] [--cold-accessibility-bus] [--minimum-only]
 //                [--variant "NAME=VALUE ..."]... [--build PROGRAM]...:
 // start-up, press latency and memory of the program beside the engine's minimum (the least a
 // WebKitGTK program does: plain GTK in C, its load first), the same minimum with gtkmm started
@@ -6,7 +6,8 @@
 // WebKit's defaults) and, where it was built, the Qt 6 WebEngine peer, interleaved.
 // Memory is the tree's resident footprint, each physical page once (root only), and its PSS. Each
 // run has a fresh Xvfb, a session bus and an accessibility bus that are already running as on a
-// desktop, a fresh home, and the stand-in on a loopback of the benchmark's own.
+// desktop, a fresh home, and the stand-in on a loopback of the benchmark's own. With --cold, every
+// file that the subject's tree mapped in a warm-up start is dropped from the page cache first.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -20,6 +21,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -27,6 +29,7 @@
 
 #include "desktop_driver.hpp"
 #include "footprint.hpp"
+#include "page_cache.hpp"
 #include "standin_pages.hpp"
 #include "standin_service.hpp"
 
@@ -60,6 +63,13 @@ struct Figures {
   // The same, by the process's part and what each mapping maps; and after the calls.
   std::map<std::string, long> footprint_by_mapping;
   std::map<std::string, long> footprint_by_mapping_after_calls;
+  // With --cold, of the subject's files: MB in the page cache before they were dropped, after,
+  // and what the start brought back by the start page's figures (in all, and KB by file).
+  double cached_before_eviction_mb = 0;
+  double cached_after_eviction_mb = 0;
+  double read_by_start_mb = 0;
+  std::map<std::string, long> read_by_start_by_file;
+  std::map<std::string, long> left_after_eviction_by_file;
 };
 
 struct Subject {
@@ -135,6 +145,22 @@ double FootprintMb(const ProgramUnderTest& program,
 
 bool g_startup_only = false;
 bool g_cold_accessibility_bus = false;
+bool g_cold = false;
+
+using Files = std::set<std::string>;
+
+// KB of each file in the page cache.
+std::map<std::string, long> Cached(const Files& files) {
+  std::map<std::string, long> kilobytes;
+  for (const std::string& file : files) kilobytes[file] = veltrane::bench::ResidentKilobytes(file);
+  return kilobytes;
+}
+
+double TotalMb(const std::map<std::string, long>& kilobytes) {
+  long total = 0;
+  for (const auto& [file, amount] : kilobytes) total += amount;
+  return total / 1024.0;
+}
 
 // Ends the subject and waits for its helpers too, so that the next start meets a quiet machine.
 void EndQuietly(std::unique_ptr<ProgramUnderTest> program) {
@@ -147,7 +173,9 @@ void EndQuietly(std::unique_ptr<ProgramUnderTest> program) {
 // The program itself, another build of it, or a variant of it.
 bool OfTheProgram(const Subject& subject) { return subject.name.rfind("program", 0) == 0; }
 
-Figures Measure(const Subject& subject) {
+// A start from disk drops `evict` from the page cache first. A warm-up start gathers into
+// `collect` the files that the tree maps or holds open, at each stage of the run.
+Figures Measure(const Subject& subject, const Files* evict = nullptr, Files* collect = nullptr) {
   VirtualDisplay display;
   SessionBus bus(display.name());
   // Without it, the first GTK window of the session would wait while it starts (about 18 ms
@@ -169,24 +197,48 @@ Figures Measure(const Subject& subject) {
   XSync(x, False);
 
   Figures figures;
+  std::map<std::string, long> after_eviction;
+  if (evict != nullptr) {
+    figures.cached_before_eviction_mb = TotalMb(Cached(*evict));
+    for (const std::string& file : *evict) veltrane::bench::Evict(file);
+    after_eviction = Cached(*evict);
+    figures.cached_after_eviction_mb = TotalMb(after_eviction);
+  }
   const auto exec = Clock::now();
   auto running =
       std::make_unique<ProgramUnderTest>(subject.executable, display.name(), environment);
   ProgramUnderTest& program = *running;
+  const auto gather = [&] {
+    if (collect != nullptr) veltrane::bench::AddFilesOf(program.Tree(), home, collect);
+  };
   Clock::time_point mapped;
   const Window window = WaitForMap(x, exec + 60s, &mapped);
   figures.exec_to_map_ms = Ms(mapped - exec);
+  gather();
   const auto shown = WaitForStripColour(x, window, 0x00FF00, exec + 60s);
   figures.exec_to_strip_shown_ms = Ms(shown - exec);
   veltrane::standin::RecordedRequest start_page;
   if (!service.WaitForRequest("/announce", 60s, &start_page)) throw std::runtime_error("no start");
   figures.exec_to_start_request_ms = Ms(start_page.arrived - exec);
+  if (evict != nullptr) {
+    for (const auto& [file, kilobytes] : Cached(*evict)) {
+      figures.read_by_start_by_file[file] = std::max(0L, kilobytes - after_eviction[file]);
+    }
+    figures.read_by_start_mb = TotalMb(figures.read_by_start_by_file);
+    figures.left_after_eviction_by_file = std::move(after_eviction);
+  }
+  gather();
   if (g_startup_only) {
+    if (collect != nullptr) {
+      std::this_thread::sleep_for(2s);  // what the start page's load maps a little later
+      gather();
+    }
     EndQuietly(std::move(running));
     XCloseDisplay(x);
     return figures;
   }
   std::this_thread::sleep_for(2s);  // the start page is shown
+  gather();
 
   figures.footprint_after_start_mb =
       FootprintMb(program, &figures.footprint_by_process, &figures.footprint_by_mapping);
@@ -218,6 +270,7 @@ Figures Measure(const Subject& subject) {
     std::this_thread::sleep_for(30ms);
   }
   std::this_thread::sleep_for(3s);
+  gather();
   figures.footprint_after_calls_mb =
       FootprintMb(program, nullptr, &figures.footprint_by_mapping_after_calls);
   figures.pss_after_calls_mb = veltrane::e2e::PssKilobytes(program.Tree()) / 1024.0;
@@ -272,6 +325,26 @@ ByMapping GrowthOf(const Figures& figures) {
   return growth;
 }
 
+// What the last start from disk read back into the page cache by the start page's figures, the
+// files that read the most.
+void PrintReadByStart(const std::string& name, std::size_t files, const Figures& figures) {
+  std::vector<std::pair<long, std::string>> rows;
+  for (const auto& [file, kilobytes] : figures.read_by_start_by_file) {
+    rows.emplace_back(kilobytes, file);
+  }
+  std::sort(rows.rbegin(), rows.rend());
+  rows.resize(std::min<std::size_t>(rows.size(), 15));
+  std::printf(
+      "\n%s: what its start read from disk (MB, the last run; %.1f MB in all from %zu files)\n"
+      "\n| file | read | left in the cache after the drop |\n|---|---|---|\n",
+      name.c_str(), figures.read_by_start_mb, files);
+  for (const auto& [kilobytes, file] : rows) {
+    const auto left = figures.left_after_eviction_by_file.find(file);
+    std::printf("| %s | %.1f | %.1f |\n", file.c_str(), kilobytes / 1024.0,
+                left == figures.left_after_eviction_by_file.end() ? 0.0 : left->second / 1024.0);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -282,6 +355,8 @@ int main(int argc, char** argv) {
     const std::string arg = argv[i];
     if (arg == "--startup-only") {
       g_startup_only = true;
+    } else if (arg == "--cold") {
+      g_cold = true;
     } else if (arg == "--minimum-only") {
       minimum_only = true;
     } else if (arg == "--cold-accessibility-bus") {
@@ -338,13 +413,23 @@ int main(int argc, char** argv) {
     subjects.push_back({"Qt WebEngine", VELTRANE_BENCH_QT_PEER, qt});
   }
   std::map<std::string, std::vector<Figures>> results;
+  std::map<std::string, Files> files_of;
   try {
     veltrane::e2e::EnterPrivateNamespaces();
+    // One warm start of each, not counted, lists the files that its start from disk drops.
+    if (g_cold) {
+      for (const Subject& subject : subjects) {
+        Measure(subject, nullptr, &files_of[subject.name]);
+        std::fprintf(stderr, "warm-up %s done: %zu files\n", subject.name.c_str(),
+                     files_of[subject.name].size());
+      }
+    }
     for (int run = 0; run < runs; ++run) {
       // Rotate which goes first, so that none always meets a warm or a cold machine.
       for (std::size_t k = 0; k < subjects.size(); ++k) {
         const Subject& subject = subjects[(run + k) % subjects.size()];
-        results[subject.name].push_back(Measure(subject));
+        results[subject.name].push_back(
+            Measure(subject, g_cold ? &files_of[subject.name] : nullptr));
         std::fprintf(stderr, "run %d %s done\n", run + 1, subject.name.c_str());
       }
     }
@@ -358,6 +443,7 @@ int main(int argc, char** argv) {
     double Figures::*field;
     const char* unit;
     bool of_start_up = false;  // measured by --startup-only too
+    bool of_cold = false;      // measured by --cold alone
   };
   const Row rows[] = {
       {"exec to start-page request", &Figures::exec_to_start_request_ms, "ms", true},
@@ -371,8 +457,14 @@ int main(int argc, char** argv) {
       {"footprint after " + std::to_string(kCalls) + " calls", &Figures::footprint_after_calls_mb,
        "MB"},
       {"PSS after start page", &Figures::pss_after_start_mb, "MB"},
-      {"PSS after " + std::to_string(kCalls) + " calls", &Figures::pss_after_calls_mb, "MB"}};
-  std::printf("%d runs each, interleaved; median (min-max)\n\n| figure |", runs);
+      {"PSS after " + std::to_string(kCalls) + " calls", &Figures::pss_after_calls_mb, "MB"},
+      {"its files in the page cache before they are dropped", &Figures::cached_before_eviction_mb,
+       "MB", true, true},
+      {"its files in the page cache after they are dropped", &Figures::cached_after_eviction_mb,
+       "MB", true, true},
+      {"read back by the start, by the start page", &Figures::read_by_start_mb, "MB", true, true}};
+  std::printf("%d %sruns each, interleaved; median (min-max)\n\n| figure |", runs,
+              g_cold ? "cold " : "");
   for (const Subject& subject : subjects) std::printf(" %s |", subject.name.c_str());
   for (std::size_t k = 1; k < subjects.size(); ++k) {
     std::printf(" program / %s |", subjects[k].name.c_str());
@@ -381,7 +473,7 @@ int main(int argc, char** argv) {
   for (std::size_t k = 0; k < 2 * subjects.size() - 1; ++k) std::printf("---|");
   std::printf("\n");
   for (const Row& row : rows) {
-    if (g_startup_only && !row.of_start_up) continue;
+    if ((g_startup_only && !row.of_start_up) || (row.of_cold && !g_cold)) continue;
     std::vector<Spread> spreads;
     for (const Subject& subject : subjects) {
       std::vector<double> values;
@@ -396,6 +488,12 @@ int main(int argc, char** argv) {
       std::printf(" %.2f |", spreads[0].median / spreads[k].median);
     }
     std::printf("\n");
+  }
+  if (g_cold) {
+    for (const Subject& subject : subjects) {
+      if (!OfTheProgram(subject) && subject.name != "minimum") continue;
+      PrintReadByStart(subject.name, files_of[subject.name].size(), results[subject.name].back());
+    }
   }
   if (geteuid() != 0) {
     std::printf("\nfootprint: not available; the frame numbers of /proc/PID/pagemap need root\n");
