@@ -103,7 +103,7 @@ void AccessibleActivation::Connect(const char* address) {
         if (cancelled || !bus) return;
         auto* self = static_cast<AccessibleActivation*>(data);
         self->m_bus = std::move(bus);
-        self->FindGtk();
+        self->AskListeners();
       },
       this);
 }
@@ -149,12 +149,13 @@ void AccessibleActivation::AskCache() {
            *served = *served || items != nullptr;
            if (--*left > 0) return;
            if (!*served) return Later(&AccessibleActivation::AskCache, kLookEveryMs);
-           AskListeners();
+           Watch();
          });
   }
 }
 
-// GTK tells nothing while nobody listens, and neither is there anyone to tell.
+// GTK tells nothing while nobody listens, and neither is there anyone to tell; asked first, so
+// that a desktop without a screen reader costs one call and no walk of GTK's objects.
 void AccessibleActivation::AskListeners() {
   Call(m_bus.get(), m_cancellable.get(), "org.a11y.atspi.Registry", "/org/a11y/atspi/registry",
        "org.a11y.atspi.Registry", "GetRegisteredEvents", nullptr, "(a(ss))",
@@ -162,7 +163,7 @@ void AccessibleActivation::AskListeners() {
          g_autoptr(GVariant) list =
              listeners != nullptr ? g_variant_get_child_value(listeners, 0) : nullptr;
          if (list == nullptr || g_variant_n_children(list) == 0) return Stop();
-         Watch();
+         FindGtk();
        });
 }
 

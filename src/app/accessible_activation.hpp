@@ -29,9 +29,9 @@ class AccessibleActivation {
 
  private:
   void Connect(const char* address);
+  void AskListeners();
   void FindGtk();
   void AskCache();
-  void AskListeners();
   void Watch();
   void Tell();
   void Later(void (AccessibleActivation::*next)(), guint milliseconds);

@@ -6,19 +6,20 @@
 #include <glib.h>
 #include <glib/gstdio.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
-#include <thread>
+#include <future>
 
 namespace veltrane {
 namespace {
 
 // A browser of the test's own that writes each argument on a line, and then the variable it
-// was given, into a file beside it; the file appears whole, once written.
+// was given, into a pipe that the test reads.
 class RecordingBrowser : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -27,27 +28,32 @@ class RecordingBrowser : public ::testing::Test {
     program = std::string(folder) + "/browser";
     record = std::string(folder) + "/record";
     std::ofstream(program) << "#!/bin/sh\n"
-                              "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.part\"\n"
-                              "printf 'VELTRANE_MARK=%s\\n' \"$VELTRANE_MARK\" >> \"$0.part\"\n"
-                              "mv \"$0.part\" \"" + record + "\"\n";
+                              "{ for a in \"$@\"; do printf '%s\\n' \"$a\"; done\n"
+                              "  printf 'VELTRANE_MARK=%s\\n' \"$VELTRANE_MARK\"; } > \"" +
+                                  record + "\"\n";
     ASSERT_EQ(g_chmod(program.c_str(), 0700), 0);
+    ASSERT_EQ(mkfifo(record.c_str(), 0600), 0);
   }
   void TearDown() override {
-    for (const std::string& file : {program, record, program + ".part"}) g_remove(file.c_str());
+    for (const std::string& file : {program, record}) g_remove(file.c_str());
     g_rmdir(folder);
     g_free(folder);
   }
 
-  // What the browser recorded, once it has.
+  // What the browser wrote, once it has closed the pipe. A browser that never comes is stood in
+  // for by an empty writer, so that the read ends.
   std::string Recorded() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!g_file_test(record.c_str(), G_FILE_TEST_EXISTS)) {
-      if (std::chrono::steady_clock::now() > deadline) return "";
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    auto reading = std::async(std::launch::async, [this] {
+      std::stringstream text;
+      text << std::ifstream(record).rdbuf();
+      return text.str();
+    });
+    if (reading.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+      std::ofstream{record};
+      reading.wait();
+      return "";
     }
-    std::stringstream text;
-    text << std::ifstream(record).rdbuf();
-    return text.str();
+    return reading.get();
   }
 
   char* folder = nullptr;
@@ -59,7 +65,6 @@ TEST_F(RecordingBrowser, GetsTheAddressAsOneArgumentAndTheEnvironmentAsGiven) {
   for (const std::string address :
        {"http://www.example.net/", "http://www.example.net/a b;touch x|$(id)&`id`'\"",
         "http://xn--wny669b.xn--fiqs8s/论坛?版=1"}) {
-    g_remove(record.c_str());
     OpenCommunitySite(program, address, {"VELTRANE_MARK=given", "PATH=/usr/bin:/bin"});
     EXPECT_EQ(Recorded(), address + "\nVELTRANE_MARK=given\n") << address;
   }

@@ -86,11 +86,11 @@ bool GoesToNetwork(std::string_view address) {
   return true;
 }
 
+}  // namespace
+
 std::string WithoutFragment(std::string_view address) {
   return std::string(address.substr(0, address.find('#')));
 }
-
-}  // namespace
 
 std::optional<Origin> OriginOf(std::string_view address) {
   Origin origin;
@@ -121,7 +121,7 @@ bool SendingRule::MaySend(const OutgoingRequest& request) {
   }
   if (request.own_load && !redirect) return true;
   // The service's own redirect of the press's load: where it ends is the service's too.
-  if (redirect && m_confined && WithoutFragment(request.redirected_from) == m_press_load_at) {
+  if (redirect && Confined() && WithoutFragment(request.redirected_from) == m_press_load_at) {
     const std::optional<Origin> to = OriginOf(request.address);
     if (!to || (to->scheme != "http" && to->scheme != "https")) return false;
     m_press_load_at = WithoutFragment(request.address);
@@ -132,19 +132,17 @@ bool SendingRule::MaySend(const OutgoingRequest& request) {
 }
 
 void SendingRule::PressSent(std::string_view address) {
-  m_confined = true;
   m_press_load_at = WithoutFragment(address);
   m_redirected_to.reset();
 }
 
 void SendingRule::Resume(std::string_view press_load_at) {
-  m_confined = !press_load_at.empty();
   m_press_load_at = WithoutFragment(press_load_at);
-  m_redirected_to = m_confined ? OriginOf(press_load_at) : std::nullopt;
+  m_redirected_to = Confined() ? OriginOf(press_load_at) : std::nullopt;
 }
 
 bool SendingRule::Reaches(std::string_view address) const {
-  if (!m_confined || !GoesToNetwork(address)) return true;
+  if (!Confined() || !GoesToNetwork(address)) return true;
   const std::optional<Origin> origin = OriginOf(address);
   if (!origin) return false;
   return (m_service && *origin == *m_service) || (m_redirected_to && *origin == *m_redirected_to);

@@ -40,6 +40,8 @@ struct Origin {
 };
 // Nothing for an address that is not absolute or has no host.
 std::optional<Origin> OriginOf(std::string_view address);
+// The address as a server gets it, without its fragment.
+std::string WithoutFragment(std::string_view address);
 
 struct OutgoingRequest {
   std::string_view address;
@@ -69,10 +71,11 @@ class SendingRule {
 
  private:
   bool Reaches(std::string_view address) const;
+  // From the first press on.
+  bool Confined() const { return !m_press_load_at.empty(); }
 
   std::optional<Origin> m_service;
   // Since the first press: the press's load and where its redirects end.
-  bool m_confined = false;
   std::string m_press_load_at;
   std::optional<Origin> m_redirected_to;
 };

@@ -10,10 +10,8 @@ namespace veltrane {
 
 namespace {
 
-std::string WithoutFragment(const char* address) {
-  const std::string whole(address == nullptr ? "" : address);
-  return whole.substr(0, whole.find('#'));
-}
+// WebKit's addresses, of which the view's is none before its first load.
+std::string_view TextOf(const char* address) { return address == nullptr ? "" : address; }
 
 }  // namespace
 
@@ -55,7 +53,7 @@ void StripGuard::Load(WebKitWebView* view, const std::string& address) {
 }
 
 void StripGuard::ShowingAgainComing(WebKitWebView* view) {
-  m_showing_again = WithoutFragment(webkit_web_view_get_uri(view));
+  m_showing_again = WithoutFragment(TextOf(webkit_web_view_get_uri(view)));
   webkit_web_view_send_message_to_page(view, webkit_user_message_new(kShownAgainMessage, nullptr),
                                        nullptr, nullptr, nullptr);
 }
@@ -64,7 +62,7 @@ void StripGuard::LoadChanged(WebKitWebView* view, WebKitLoadEvent event) {
   // Another load took the press's place, or the press's page is in: no redirect is the press's.
   if (event == WEBKIT_LOAD_COMMITTED ||
       (event == WEBKIT_LOAD_STARTED &&
-       WithoutFragment(webkit_web_view_get_uri(view)) != m_rule.press_load_at())) {
+       WithoutFragment(TextOf(webkit_web_view_get_uri(view))) != m_rule.press_load_at())) {
     m_press_load_provisional = false;
   }
 }
@@ -83,7 +81,7 @@ bool StripGuard::MayNavigate(WebKitWebView* view, WebKitNavigationAction* action
   if (own_load) m_showing_again.clear();  // a newer load of ours takes its place
   // The showing again comes from bytes already here, and sends nothing.
   if (!m_showing_again.empty() && !webkit_navigation_action_is_redirect(action) &&
-      WithoutFragment(address) == m_showing_again) {
+      WithoutFragment(TextOf(address)) == m_showing_again) {
     m_showing_again.clear();
     return true;
   }
@@ -91,8 +89,8 @@ bool StripGuard::MayNavigate(WebKitWebView* view, WebKitNavigationAction* action
   // WebKit asks of a redirect once the view's address is already where it leads; a frame's
   // redirect leaves the view's address as it is.
   const bool press_redirect = redirect && m_press_load_provisional &&
-                              WithoutFragment(webkit_web_view_get_uri(view)) ==
-                                  WithoutFragment(address);
+                              WithoutFragment(TextOf(webkit_web_view_get_uri(view))) ==
+                                  WithoutFragment(TextOf(address));
   const std::string from = press_redirect ? m_rule.press_load_at() : "about:blank";
   if (m_rule.MaySend({.address = address ? address : "",
                       .own_load = own_load,
