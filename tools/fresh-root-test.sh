@@ -64,6 +64,11 @@ fi
 bash "$project/tools/copy-tree.sh" "$root/work/main"
 if [ -d "$project/../shared" ]; then cp -r "$project/../shared" "$root/work/shared"; fi
 cp /etc/resolv.conf "$root/etc/resolv.conf"
+# Every installed system has a hosts file (the installer or the image writes it); minbase has
+# none on bookworm.
+if [ ! -e "$root/etc/hosts" ]; then
+  printf '127.0.0.1\tlocalhost\n::1\t\tlocalhost ip6-localhost ip6-loopback\n' >"$root/etc/hosts"
+fi
 
 echo "== bash tools/test.sh in the $suite root"
 # A root that is a mount point of its own, entered with pivot_root rather than chroot: WebKit's
