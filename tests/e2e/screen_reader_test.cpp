@@ -33,21 +33,18 @@ class ScreenReaderE2E : public ProgramE2E, public ::testing::WithParamInterface<
     reader.reset();
   }
 
-  // Presses the keys and waits until Orca speaks the text after them; returns what it spoke.
+  // Once Orca has handled all it was told before, presses the keys and waits until Orca
+  // speaks the text after them; returns what it spoke.
   std::string KeyAndHear(const std::string& keys, const std::string& text) {
+    EXPECT_TRUE(reader->WaitUntilCaughtUp(20s)) << "Orca never caught up before " << keys;
     const std::size_t from = reader->Spoken().size();
     program->Key(keys);
     const int at = reader->WaitToSpeak(text, 20s, from);
     return at < 0 ? "" : reader->Spoken()[at];
   }
 
-  // The first Tab takes the focus to 刷新. On a loaded machine Orca has been seen to take the
-  // key and say nothing of the focus it brought (Debian 13, Orca 48); Where Am I then says
-  // where the focus is, as a user who heard nothing would ask.
-  std::string TabToTheFirstButton() {
-    const std::string heard = KeyAndHear("Tab", "刷新");
-    return heard.empty() ? KeyAndHear("KP_Enter", "刷新") : heard;
-  }
+  // The first Tab takes the focus to 刷新.
+  std::string TabToTheFirstButton() { return KeyAndHear("Tab", "刷新"); }
 
   // Presses 刷新 and returns the password in the reply that Orca speaks while the focus stays
   // on the button; empty where Orca did not speak it.
@@ -82,11 +79,7 @@ TEST_P(ScreenReaderE2E, ABlindUserHearsEveryReplyAndNeverThePassword) {
   const std::size_t typing = reader->Spoken().size();
   program->Type(password);
   ASSERT_NE(KeyAndHear("Tab", "拨打"), "");
-  // Orca may say nothing of the field it comes back to while a caret event of the typing is
-  // still in its queue (Orca 48 and 51, docs/orca-focus-order.md); Where Am I, as a user who
-  // heard nothing would ask, must say the field either way.
-  const bool back_spoken = !KeyAndHear("shift+Tab", "注册密码").empty();
-  std::printf("the way back into the field was %s\n", back_spoken ? "spoken" : "not spoken");
+  ASSERT_NE(KeyAndHear("shift+Tab", "注册密码"), "");
   ASSERT_NE(KeyAndHear("KP_Enter", "注册密码"), "") << "Where Am I said nothing of the field";
   // Neither the typing, the way back into the field nor Where Am I speaks it, whole or as the
   // echo of a key.

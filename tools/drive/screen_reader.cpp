@@ -118,6 +118,28 @@ std::vector<std::string> ScreenReader::Spoken() const {
   return spoken;
 }
 
+bool ScreenReader::WaitUntilCaughtUp(std::chrono::milliseconds timeout) const {
+  const auto caught_up = [this] {
+    // As Orca 43 to 51 write their queue: an event is queued, then dequeued, pruned in a flood
+    // or dropped from a hung program; its handling opens with "vvvvv" and closes with "^^^^^".
+    long queued = 0, taken = 0, opened = 0, closed = 0;
+    std::ifstream log(m_log_path);
+    for (std::string line; std::getline(log, line);) {
+      if (line.find("EVENT MANAGER: Queueing ") != std::string::npos) ++queued;
+      if (line.find("EVENT MANAGER: Dequeued ") != std::string::npos ||
+          (line.find("EVENT MANAGER: Pruning ") != std::string::npos &&
+           line.find("Pruning event queue") == std::string::npos) ||
+          line.find("EVENT MANAGER: Dropping ") != std::string::npos) {
+        ++taken;
+      }
+      if (line.find("vvvvv") != std::string::npos) ++opened;
+      if (line.find("^^^^^") != std::string::npos) ++closed;
+    }
+    return taken >= queued && closed >= opened;
+  };
+  return PollUntil(caught_up, timeout, std::chrono::milliseconds(50));
+}
+
 int ScreenReader::WaitToSpeak(const std::string& text, std::chrono::milliseconds timeout,
                               std::size_t from) const {
   int found = -1;

@@ -28,6 +28,11 @@ class ScreenReader {
   // Waits until an utterance from the `from`-th on contains the text; returns its index, or -1.
   int WaitToSpeak(const std::string& text, std::chrono::milliseconds timeout,
                   std::size_t from = 0) const;
+  // Waits until Orca has handled every event that it queued and is handling none: an event
+  // still waiting in its queue when the next key comes is taken for news of what the key did
+  // (a caret move of the typing, for one, moves Orca's focus back without a word). A user
+  // hears Orca out before the next key in the same way. False if it never catches up.
+  bool WaitUntilCaughtUp(std::chrono::milliseconds timeout) const;
   // False where Orca said that it could not grab its modifier key, Insert, so that no command
   // with it (Insert+KP_Enter, say) reaches Orca. So it is with at-spi2-core 2.62 on the tests'
   // Xvfb display: its key grab names window 0x1, which the X server refuses.
