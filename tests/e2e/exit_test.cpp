@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "accessibility_client.hpp"
 #include "program_messages.hpp"
 #include "program_fixture.hpp"
 
@@ -27,6 +29,19 @@ void PrintTo(const ExitCase& row, std::ostream* out) { *out << row.name; }
 
 class ExitE2E : public ProgramE2E, public ::testing::WithParamInterface<ExitCase> {
  protected:
+  // Before SetUp starts the stand-in's threads: the client sets the process's environment.
+  ExitE2E() : at(bus.address(), display.name()) {}
+
+  // Whether the page's accessible is in the window's, below the strip: GTK takes it in by a
+  // call to the web process, from GTK 4.10 on.
+  bool PageAccessibleIsIn() const {
+    const std::vector<AccessibleNode> tree = at.Tree(program->pid());
+    const auto strip = std::find_if(tree.begin(), tree.end(),
+                                    [](const AccessibleNode& node) { return node.name == "状态"; });
+    return strip != tree.end() && std::next(strip) != tree.end() &&
+           std::next(strip)->depth > strip->depth;
+  }
+
   void Bring(During during) {
     switch (during) {
       case During::kRest:
@@ -42,6 +57,13 @@ class ExitE2E : public ProgramE2E, public ::testing::WithParamInterface<ExitCase
         ASSERT_TRUE(StripLoses(kAnnouncement)) << "the refused load never showed";
         return;
       case During::kLostWebProcess: {
+#if VELTRANE_PAGE_ACCESSIBLE_IN_THE_WINDOW
+        // A web process is lost while its page is in use, not in the instant it starts: one
+        // killed while GTK's call to take its accessible in still waits leaves GTK warning that
+        // it never answered, whatever the program does.
+        ASSERT_TRUE(PollUntil([&] { return PageAccessibleIsIn(); }, 30s, 100ms))
+            << "the page's accessible never came into the window's";
+#endif
         std::vector<pid_t> web;
         for (const pid_t pid : program->Descendants()) {
           if (ProcessName(pid).rfind("WebKitWebProces", 0) == 0) web.push_back(pid);
@@ -53,6 +75,8 @@ class ExitE2E : public ProgramE2E, public ::testing::WithParamInterface<ExitCase
       }
     }
   }
+
+  AccessibilityClient at;
 };
 
 TEST_P(ExitE2E, EndsWithStatusZeroAndNoGLibMessage) {
