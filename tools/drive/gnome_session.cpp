@@ -236,7 +236,8 @@ void GnomeSession::StartShell(X11Programs x11) {
             return false;
           }
         },
-        60s, 100ms);
+        // GNOME Shell 48 has taken most of a minute to start on two cores beside a suite.
+        180s, 100ms);
     const bool stuck =
         stuck_polls >= kStuckPolls || (attempt == 1 && m_first_shell == FirstShell::kStartedAgain);
     if (up && !ProcessGone(m_shell) && !stuck) break;

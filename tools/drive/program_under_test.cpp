@@ -75,10 +75,15 @@ std::string ProgramUnderTest::WaitForWindow(std::chrono::seconds timeout) {
   // Nobody clicks before the first frame is drawn: until then the window is black.
   PollUntil(
       [&] {
+        if (!Running()) return true;
         const Rgb corner = Shoot("first-frame").At(1, 1);
         return corner.red + corner.green + corner.blue > 0;
       },
       timeout);
+  if (!Running()) {
+    throw std::runtime_error("the program ended before its first frame was drawn, with status " +
+                             std::to_string(m_status.value_or(-1)) + "; output: " + Output());
+  }
   return m_window;
 }
 
