@@ -7,8 +7,8 @@
 #include <memory>
 #include <utility>
 
-#include "status/escaped_failure.hpp"
-#include "status/glib_source.hpp"
+#include "glib/escaped_failure.hpp"
+#include "glib/glib_source.hpp"
 
 namespace veltrane {
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "status/gobject_ptr.hpp"
+#include "glib/gobject_ptr.hpp"
 
 namespace veltrane {
 

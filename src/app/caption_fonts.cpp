@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "status/beside_program.hpp"
-#include "status/gobject_ptr.hpp"
+#include "glib/beside_program.hpp"
+#include "glib/gobject_ptr.hpp"
 
 namespace veltrane {
 

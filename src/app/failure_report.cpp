@@ -5,9 +5,9 @@
 #include <exception>
 #include <memory>
 
-#include "status/escaped_failure.hpp"
-#include "status/gobject_ptr.hpp"
-#include "status/signal_connection.hpp"
+#include "glib/escaped_failure.hpp"
+#include "glib/gobject_ptr.hpp"
+#include "glib/signal_connection.hpp"
 
 namespace veltrane {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-#include "status/answer/strip_notice.hpp"
+#include "status/notice/notice_pages.hpp"
 
 namespace veltrane {
 

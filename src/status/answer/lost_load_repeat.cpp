@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "status/glib_source.hpp"
+#include "glib/glib_source.hpp"
 
 namespace veltrane {
 

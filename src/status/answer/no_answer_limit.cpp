@@ -4,9 +4,9 @@
 
 #include <utility>
 
+#include "glib/glib_source.hpp"
 #include "status/answer/load_failure.hpp"
-#include "status/answer/strip_notices.hpp"
-#include "status/glib_source.hpp"
+#include "status/notice/strip_notices.hpp"
 
 namespace veltrane {
 

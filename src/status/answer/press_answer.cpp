@@ -2,9 +2,9 @@
 
 #include <utility>
 
+#include "glib/glib_source.hpp"
 #include "status/answer/load_failure.hpp"
-#include "status/glib_source.hpp"
-#include "status/web_address.hpp"
+#include "status/guard/web_address.hpp"
 
 namespace veltrane {
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "status/glib_source.hpp"
+#include "glib/glib_source.hpp"
 #include "status/guard/guard_module.hpp"
 
 namespace veltrane {

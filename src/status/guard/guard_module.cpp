@@ -5,7 +5,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "status/beside_program.hpp"
+#include "glib/beside_program.hpp"
 
 namespace veltrane {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <utility>
 
-#include "status/web_address.hpp"
+#include "status/guard/web_address.hpp"
 
 namespace veltrane {
 

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "status/answer/strip_notice.hpp"
+#include "glib/glib_source.hpp"
+#include "layout/display_style.hpp"
 #include "status/assistive/accessible.hpp"
-#include "status/glib_source.hpp"
-#include "status/strip/display_style.hpp"
+#include "status/notice/notice_pages.hpp"
 
 namespace veltrane {
 

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "status/answer/reply_encoding.hpp"
-#include "status/guard/process_memory.hpp"
+#include "status/memory/process_memory.hpp"
 
 namespace veltrane {
 

@@ -12,8 +12,8 @@
 #include <optional>
 #include <string>
 
+#include "glib/gobject_ptr.hpp"
 #include "status/assistive/folded_text.hpp"
-#include "status/gobject_ptr.hpp"
 #include "status/guard/guard_module.hpp"
 #include "status/guard/sending_rule.hpp"
 

@@ -1,4 +1,4 @@
-#include "app/drawing_choice.hpp"
+#include "app/software_drawing.hpp"
 
 #include <glib.h>
 #include <gtk/gtk.h>

@@ -1,4 +1,4 @@
-#include "app/settings.hpp"
+#include "app/build_time_settings.hpp"
 
 #include <glib.h>
 
@@ -20,7 +20,7 @@ std::string WithAsciiHost(const std::string& address) {
 
 }  // namespace
 
-Settings WithAsciiHosts(Settings settings) {
+BuildTimeSettings WithAsciiHosts(BuildTimeSettings settings) {
   settings.ServiceBaseAddress = WithAsciiHost(settings.ServiceBaseAddress);
   settings.StartPageAddress = WithAsciiHost(settings.StartPageAddress);
   settings.CommunitySiteAddress = WithAsciiHost(settings.CommunitySiteAddress);

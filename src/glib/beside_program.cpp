@@ -1,4 +1,4 @@
-#include "status/beside_program.hpp"
+#include "glib/beside_program.hpp"
 
 #include <glib.h>
 

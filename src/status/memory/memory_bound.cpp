@@ -1,12 +1,12 @@
-#include "status/guard/memory_bound.hpp"
+#include "status/memory/memory_bound.hpp"
 
 #include <unistd.h>
 
 #include <algorithm>
 #include <utility>
 
-#include "status/glib_source.hpp"
-#include "status/guard/process_memory.hpp"
+#include "glib/glib_source.hpp"
+#include "status/memory/process_memory.hpp"
 
 namespace veltrane {
 

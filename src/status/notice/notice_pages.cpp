@@ -1,4 +1,4 @@
-#include "status/answer/strip_notice.hpp"
+#include "status/notice/notice_pages.hpp"
 
 #include <glib.h>
 

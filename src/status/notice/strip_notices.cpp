@@ -1,8 +1,8 @@
-#include "status/answer/strip_notices.hpp"
+#include "status/notice/strip_notices.hpp"
 
 #include <utility>
 
-#include "status/glib_source.hpp"
+#include "glib/glib_source.hpp"
 
 namespace veltrane {
 

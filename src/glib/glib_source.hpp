@@ -5,7 +5,7 @@
 #include <functional>
 #include <utility>
 
-#include "status/escaped_failure.hpp"
+#include "glib/escaped_failure.hpp"
 
 namespace veltrane {
 
