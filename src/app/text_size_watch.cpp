@@ -1,6 +1,5 @@
 #include "app/text_size_watch.hpp"
 
-#include "glib/glib_source.hpp"
 #include "layout/pixels.hpp"
 
 namespace veltrane {

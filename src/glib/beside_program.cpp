@@ -2,17 +2,14 @@
 
 #include <glib.h>
 
-#include <memory>
-
 namespace veltrane {
 
 std::optional<std::string> FolderBesideProgram(const char* relative) {
-  using Text = std::unique_ptr<char, decltype(&g_free)>;
-  const Text program(g_file_read_link("/proc/self/exe", nullptr), &g_free);
+  g_autofree char* program = g_file_read_link("/proc/self/exe", nullptr);
   if (program == nullptr) return std::nullopt;
-  const Text folder(g_path_get_dirname(program.get()), &g_free);
-  const Text directory(g_canonicalize_filename(relative, folder.get()), &g_free);
-  return std::string(directory.get());
+  g_autofree char* folder = g_path_get_dirname(program);
+  g_autofree char* directory = g_canonicalize_filename(relative, folder);
+  return std::string(directory);
 }
 
 }  // namespace veltrane

@@ -4,7 +4,6 @@
 
 #include <utility>
 
-#include "glib/glib_source.hpp"
 #include "status/answer/load_failure.hpp"
 #include "status/notice/strip_notices.hpp"
 
@@ -12,11 +11,11 @@ namespace veltrane {
 
 void NoAnswerLimit::Start() {
   m_stopped_load = false;
-  StopSource(m_source);
+  g_clear_handle_id(&m_source, g_source_remove);
   m_source = g_timeout_add_seconds(kNoAnswerAfter.count(), &NoAnswerLimit::End, this);
 }
 
-void NoAnswerLimit::Stop() { StopSource(m_source); }
+void NoAnswerLimit::Stop() { g_clear_handle_id(&m_source, g_source_remove); }
 
 bool NoAnswerLimit::TakeStoppedLoad() { return std::exchange(m_stopped_load, false); }
 

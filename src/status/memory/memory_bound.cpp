@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "glib/glib_source.hpp"
 #include "status/memory/process_memory.hpp"
 
 namespace veltrane {
@@ -24,7 +23,7 @@ constexpr unsigned long kSettledMegabytes = 4;
 MemoryBound::MemoryBound(WebKitWebView* view, std::function<void()> passed)
     : m_view(view), m_passed(std::move(passed)) {}
 
-MemoryBound::~MemoryBound() { StopSource(m_source); }
+MemoryBound::~MemoryBound() { g_clear_handle_id(&m_source, g_source_remove); }
 
 void MemoryBound::LoadAsked() {
   // The load may go to a process that is not there yet.

@@ -2,11 +2,9 @@
 
 #include <utility>
 
-#include "glib/glib_source.hpp"
-
 namespace veltrane {
 
-StripNotices::~StripNotices() { StopSource(m_source); }
+StripNotices::~StripNotices() { g_clear_handle_id(&m_source, g_source_remove); }
 
 void StripNotices::ShowSoon(std::string page) {
   m_pending = std::move(page);
