@@ -6,8 +6,8 @@
 
 #include <optional>
 
-#include "status/gobject_ptr.hpp"
-#include "status/strip/clip_frame.hpp"
+#include "glib/gobject_ptr.hpp"
+#include "layout/clip_frame.hpp"
 
 namespace {
 

@@ -7,8 +7,7 @@
 #include <memory>
 #include <utility>
 
-#include "status/escaped_failure.hpp"
-#include "status/glib_source.hpp"
+#include "glib/escaped_failure.hpp"
 
 namespace veltrane {
 
@@ -37,10 +36,9 @@ void Call(GDBusConnection* bus, GCancellable* cancellable, const char* destinati
       kCallTimeoutMs, cancellable,
       [](GObject* source, GAsyncResult* result, gpointer data) {
         const std::unique_ptr<Reply> done(static_cast<Reply*>(data));
-        GError* error = nullptr;
+        g_autoptr(GError) error = nullptr;
         GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
         const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
-        g_clear_error(&error);
         if (!cancelled) {
           try {
             (*done)(reply);
@@ -70,10 +68,9 @@ AccessibleActivation::AccessibleActivation(GtkWindow* window)
   g_bus_get(
       G_BUS_TYPE_SESSION, m_cancellable.get(),
       [](GObject*, GAsyncResult* result, gpointer data) {
-        GError* error = nullptr;
+        g_autoptr(GError) error = nullptr;
         const GObjectPtr<GDBusConnection> session(g_bus_get_finish(result, &error));
         const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
-        g_clear_error(&error);
         if (cancelled || !session) return;
         auto* self = static_cast<AccessibleActivation*>(data);
         Call(session.get(), self->m_cancellable.get(), "org.a11y.Bus", "/org/a11y/bus",
@@ -96,10 +93,9 @@ void AccessibleActivation::Connect(const char* address) {
                                         G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
       nullptr, m_cancellable.get(),
       [](GObject*, GAsyncResult* result, gpointer data) {
-        GError* error = nullptr;
+        g_autoptr(GError) error = nullptr;
         GObjectPtr<GDBusConnection> bus(g_dbus_connection_new_for_address_finish(result, &error));
         const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
-        g_clear_error(&error);
         if (cancelled || !bus) return;
         auto* self = static_cast<AccessibleActivation*>(data);
         self->m_bus = std::move(bus);
@@ -217,7 +213,7 @@ void AccessibleActivation::Later(void (AccessibleActivation::*next)(), guint mil
 // Replies still on their way are dropped.
 void AccessibleActivation::Stop() {
   g_cancellable_cancel(m_cancellable.get());
-  StopSource(m_later);
+  g_clear_handle_id(&m_later, g_source_remove);
   if (!m_bus) return;
   if (m_heard != 0) g_dbus_connection_signal_unsubscribe(m_bus.get(), m_heard);
   m_heard = 0;

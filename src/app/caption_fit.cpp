@@ -1,8 +1,6 @@
 #include "app/caption_fit.hpp"
 
-#include <memory>
-
-#include "status/gobject_ptr.hpp"
+#include "glib/gobject_ptr.hpp"
 
 namespace veltrane {
 
@@ -17,10 +15,9 @@ void FitCaptionToWidth(GtkLabel* label, int width) {
   // Hinted type does not shrink in proportion: a caption scaled to its box's width can come out a
   // pixel wider, so it is shrunk a step further until it fits.
   for (int step = 0; step < 8; ++step) {
-    const std::unique_ptr<PangoAttrList, decltype(&pango_attr_list_unref)> attributes(
-        pango_attr_list_new(), &pango_attr_list_unref);
-    if (scale < 1.0) pango_attr_list_insert(attributes.get(), pango_attr_scale_new(scale));
-    gtk_label_set_attributes(label, attributes.get());
+    g_autoptr(PangoAttrList) attributes = pango_attr_list_new();
+    if (scale < 1.0) pango_attr_list_insert(attributes, pango_attr_scale_new(scale));
+    gtk_label_set_attributes(label, attributes);
     int fitted_width = 0, fitted_height = 0;
     pango_layout_get_pixel_size(gtk_label_get_layout(label), &fitted_width, &fitted_height);
     if (fitted_width <= width) return;

@@ -5,18 +5,15 @@
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
 
-#include <memory>
 #include <optional>
 #include <string>
 
-#include "status/beside_program.hpp"
-#include "status/gobject_ptr.hpp"
+#include "glib/beside_program.hpp"
+#include "glib/gobject_ptr.hpp"
 
 namespace veltrane {
 
 namespace {
-
-using Text = std::unique_ptr<char, decltype(&g_free)>;
 
 // The family of the face that a subset was cut from, which the subset still bears.
 std::string WholeFamilyOf(const char* path) {
@@ -32,8 +29,8 @@ std::string WholeFamilyOf(const char* path) {
 }
 
 std::string Escaped(const std::string& text) {
-  const Text escaped(g_markup_escape_text(text.c_str(), -1), &g_free);
-  return escaped.get();
+  g_autofree char* escaped = g_markup_escape_text(text.c_str(), -1);
+  return escaped;
 }
 
 // The subset takes a family of its own as fontconfig reads it, and goes just before the whole
@@ -68,22 +65,21 @@ void SetUp() {
   const std::optional<std::string> directory =
       FolderBesideProgram(VELTRANE_CAPTION_FONTS_FROM_PROGRAM);
   if (!directory) return;
-  const std::unique_ptr<GDir, decltype(&g_dir_close)> folder(
-      g_dir_open(directory->c_str(), 0, nullptr), &g_dir_close);
+  g_autoptr(GDir) folder = g_dir_open(directory->c_str(), 0, nullptr);
   if (folder == nullptr) return;  // none was cut; the whole faces draw it all
   FcConfig* config = LoadedConfiguration();
   if (config == nullptr) return;
-  while (const char* name = g_dir_read_name(folder.get())) {
+  while (const char* name = g_dir_read_name(folder)) {
     if (!g_str_has_suffix(name, ".otf")) continue;
-    const Text path(g_build_filename(directory->c_str(), name, nullptr), &g_free);
-    const std::string whole_family = WholeFamilyOf(path.get());
+    g_autofree char* path = g_build_filename(directory->c_str(), name, nullptr);
+    const std::string whole_family = WholeFamilyOf(path);
     if (whole_family.empty()) continue;
-    const std::string rules = RulesFor(path.get(), whole_family);
+    const std::string rules = RulesFor(path, whole_family);
     if (!FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(rules.c_str()),
                                         FcFalse)) {
       continue;
     }
-    FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(path.get()));
+    FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(path));
   }
 }
 

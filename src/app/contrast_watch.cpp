@@ -13,11 +13,9 @@ std::string ThemeName(GtkSettings* settings) {
     const std::string name = forced;
     return name.substr(0, name.find(':'));
   }
-  char* name = nullptr;
+  g_autofree char* name = nullptr;
   g_object_get(settings, "gtk-theme-name", &name, nullptr);
-  std::string theme = name != nullptr ? name : "";
-  g_free(name);
-  return theme;
+  return name != nullptr ? name : "";
 }
 
 bool HighContrastAsked(GtkSettings* settings) {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "app/own_colours.hpp"
-#include "status/glib_source.hpp"
-#include "status/signal_connection.hpp"
+#include "glib/glib_source.hpp"
+#include "glib/signal_connection.hpp"
 
 namespace veltrane {
 

@@ -3,11 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <memory>
 
-#include "status/escaped_failure.hpp"
-#include "status/gobject_ptr.hpp"
-#include "status/signal_connection.hpp"
+#include "glib/escaped_failure.hpp"
+#include "glib/gobject_ptr.hpp"
+#include "glib/signal_connection.hpp"
 
 namespace veltrane {
 
@@ -44,18 +43,17 @@ void ShowModalErrorDialog(const std::string& what) {
   G_GNUC_END_IGNORE_DEPRECATIONS
   const GObjectPtr<GtkWindow> window(GTK_WINDOW(g_object_ref(dialog)));
   gtk_window_set_title(window.get(), "Veltrane免费网络电话");
-  const std::unique_ptr<GMainLoop, decltype(&g_main_loop_unref)> loop(
-      g_main_loop_new(nullptr, FALSE), &g_main_loop_unref);
-  const auto quit = [&loop](auto...) { g_main_loop_quit(loop.get()); };
+  g_autoptr(GMainLoop) loop = g_main_loop_new(nullptr, FALSE);
+  const auto quit = [&loop](auto...) { g_main_loop_quit(loop); };
   const SignalConnection responded =
       Connect<void(GtkDialog*, int)>(dialog, "response", quit, G_CONNECT_AFTER);
   const SignalConnection closed =
       Connect<gboolean(GtkWindow*)>(dialog, "close-request", [&loop](GtkWindow*) -> gboolean {
-        g_main_loop_quit(loop.get());
+        g_main_loop_quit(loop);
         return FALSE;
       });
   gtk_window_present(window.get());
-  g_main_loop_run(loop.get());
+  g_main_loop_run(loop);
   gtk_window_destroy(window.get());
 }
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "status/signal_connection.hpp"
+#include "glib/signal_connection.hpp"
 
 namespace veltrane {
 

@@ -37,7 +37,7 @@ WindowPtr NewWindow() {
   return WindowPtr(GTK_WINDOW(g_object_ref(gtk_window_new())));
 }
 
-Form1::Form1(Settings settings, std::unique_ptr<RandomFraction> random,
+Form1::Form1(BuildTimeSettings settings, std::unique_ptr<RandomFraction> random,
              std::function<void()> quit, std::vector<std::string> environment_for_children)
     : m_settings(std::move(settings)),
       m_random(std::move(random)),

@@ -8,22 +8,22 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/build_time_settings.hpp"
 #include "app/caption_fit.hpp"
 #include "app/contrast_watch.hpp"
-#include "app/drawing_choice.hpp"
 #include "app/field_text.hpp"
 #include "app/focus_chain.hpp"
 #include "app/limited_entry.hpp"
 #include "app/password_entry.hpp"
-#include "app/settings.hpp"
+#include "app/software_drawing.hpp"
 #include "app/text_size_watch.hpp"
 #include "app/title_bar_fit.hpp"
+#include "glib/gobject_ptr.hpp"
+#include "glib/signal_connection.hpp"
+#include "layout/display_style.hpp"
+#include "layout/twips_layout.hpp"
 #include "service/random_fraction.hpp"
-#include "status/gobject_ptr.hpp"
-#include "status/signal_connection.hpp"
-#include "status/strip/display_style.hpp"
 #include "status/strip/status_viewport.hpp"
-#include "status/strip/twips_layout.hpp"
 
 namespace veltrane {
 
@@ -42,7 +42,8 @@ WindowPtr NewWindow();
 // The program's only window. Handlers touch field texts only through TextOf and SetText.
 class Form1 {
  public:
-  Form1(Settings settings, std::unique_ptr<RandomFraction> random, std::function<void()> quit,
+  Form1(BuildTimeSettings settings, std::unique_ptr<RandomFraction> random,
+        std::function<void()> quit,
         std::vector<std::string> environment_for_children = CurrentEnvironment());
   Form1(const Form1&) = delete;
   Form1& operator=(const Form1&) = delete;
@@ -72,7 +73,7 @@ class Form1 {
   void on_Command3_clicked();
   void on_Label6_released();
 
-  Settings m_settings;
+  BuildTimeSettings m_settings;
   std::unique_ptr<RandomFraction> m_random;
   std::function<void()> m_quit;
   std::vector<std::string> m_environment_for_children;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "status/strip/display_style.hpp"
+#include "layout/display_style.hpp"
 
 namespace veltrane {
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "app/field_text.hpp"
-#include "status/gobject_ptr.hpp"
-#include "status/signal_connection.hpp"
+#include "glib/gobject_ptr.hpp"
+#include "glib/signal_connection.hpp"
 
 namespace veltrane {
 

@@ -1,10 +1,10 @@
 #include <glib.h>
 
 #include "app/build_settings.hpp"
-#include "app/drawing_choice.hpp"
+#include "app/ibus_key_order.hpp"
 #include "app/identity.hpp"
+#include "app/software_drawing.hpp"
 #include "app/start_up.hpp"
-#include "app/typed_key_order.hpp"
 
 int main() {
   // Before any thread and before the application object: GTK names the window (its Wayland

@@ -6,8 +6,8 @@
 
 #include "app/field_text.hpp"
 #include "app/limited_entry.hpp"
-#include "status/gobject_ptr.hpp"
-#include "status/signal_connection.hpp"
+#include "glib/gobject_ptr.hpp"
+#include "glib/signal_connection.hpp"
 
 namespace veltrane {
 

@@ -8,11 +8,11 @@
 #include "app/failure_report.hpp"
 #include "app/identity.hpp"
 #include "app/window_icon.hpp"
-#include "status/gobject_ptr.hpp"
+#include "glib/gobject_ptr.hpp"
 
 namespace veltrane {
 
-StartUp::StartUp(GtkApplication* application, const Settings& settings,
+StartUp::StartUp(GtkApplication* application, const BuildTimeSettings& settings,
                  std::vector<std::string> environment_for_children)
     : m_window(
           settings, std::make_unique<ClockSeededFraction>(),
@@ -32,7 +32,8 @@ StartUp::StartUp(GtkApplication* application, const Settings& settings,
 
 StartUp::~StartUp() { SetFailureDialogParent(nullptr); }
 
-int RunProgram(const Settings& settings, std::vector<std::string> environment_for_children) {
+int RunProgram(const BuildTimeSettings& settings,
+               std::vector<std::string> environment_for_children) {
   // NON_UNIQUE: a second start is a second, independent program, not a new window of the first.
   // Created first, so that the processes WebKit starts know the program's id.
   const GObjectPtr<GtkApplication> application(

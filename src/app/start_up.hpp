@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "app/accessible_activation.hpp"
+#include "app/build_time_settings.hpp"
 #include "app/form1.hpp"
-#include "app/settings.hpp"
-#include "status/signal_connection.hpp"
+#include "glib/signal_connection.hpp"
 
 namespace veltrane {
 
@@ -19,7 +19,7 @@ namespace veltrane {
 // shown when the application activates. GTK must be initialised first.
 class StartUp {
  public:
-  StartUp(GtkApplication* application, const Settings& settings,
+  StartUp(GtkApplication* application, const BuildTimeSettings& settings,
           std::vector<std::string> environment_for_children);
   ~StartUp();
   StartUp(const StartUp&) = delete;
@@ -35,6 +35,7 @@ class StartUp {
 
 // Starts the program and runs the event loop until it ends. Reads no command line. Programs
 // started from the window get the environment given.
-int RunProgram(const Settings& settings, std::vector<std::string> environment_for_children);
+int RunProgram(const BuildTimeSettings& settings,
+               std::vector<std::string> environment_for_children);
 
 }  // namespace veltrane

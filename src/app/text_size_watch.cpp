@@ -1,7 +1,6 @@
 #include "app/text_size_watch.hpp"
 
-#include "status/glib_source.hpp"
-#include "status/strip/pixels.hpp"
+#include "layout/pixels.hpp"
 
 namespace veltrane {
 

@@ -4,8 +4,8 @@
 
 #include <functional>
 
-#include "status/glib_source.hpp"
-#include "status/signal_connection.hpp"
+#include "glib/glib_source.hpp"
+#include "glib/signal_connection.hpp"
 
 namespace veltrane {
 

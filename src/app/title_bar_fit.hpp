@@ -2,8 +2,8 @@
 
 #include <gtk/gtk.h>
 
-#include "status/gobject_ptr.hpp"
-#include "status/signal_connection.hpp"
+#include "glib/gobject_ptr.hpp"
+#include "glib/signal_connection.hpp"
 
 namespace veltrane {
 

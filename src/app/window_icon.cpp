@@ -3,7 +3,7 @@
 #include <gtk/gtk.h>
 
 #include "app/identity.hpp"
-#include "status/gobject_ptr.hpp"
+#include "glib/gobject_ptr.hpp"
 
 namespace veltrane {
 

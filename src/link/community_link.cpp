@@ -24,14 +24,12 @@ void OpenCommunitySite(const std::string& browser_program_path,
   const std::vector<std::string> argv{browser_program_path, community_site_address};
   std::vector<char*> c_argv = CStrings(argv);
   std::vector<char*> c_environment = CStrings(environment);
-  GError* error = nullptr;
+  g_autoptr(GError) error = nullptr;
   // Without DO_NOT_REAP_CHILD GLib starts the browser through an intermediate child, so the
   // browser is never our child and leaves no zombie behind; nothing here waits for it.
   if (!g_spawn_async(nullptr, c_argv.data(), c_environment.data(), G_SPAWN_DEFAULT, nullptr,
                      nullptr, nullptr, &error)) {
-    const std::string message = error->message;
-    g_error_free(error);
-    throw std::runtime_error(message);
+    throw std::runtime_error(error->message);
   }
 }
 

@@ -12,10 +12,8 @@ constexpr const char* kCallPath = "/phone/?op=call&userid=";
 
 std::string EscapeWithoutZeros(const std::string& value) {
   // allow_utf8 must be false: otherwise non-ASCII characters would travel raw.
-  char* escaped = g_uri_escape_string(value.c_str(), "", FALSE);
-  std::string result = escaped;
-  g_free(escaped);
-  return result;
+  g_autofree char* escaped = g_uri_escape_string(value.c_str(), "", FALSE);
+  return escaped;
 }
 
 // What the user typed into a field, as the service reads it.

@@ -75,7 +75,7 @@ TEST(StartUp, TheStartPageLoadBeginsBeforeRegistrationAndBeforeTheWindowIsMapped
   const GObjectPtr<GtkApplication> application(
       gtk_application_new("net.veltrane.Phone.StartUpTest", G_APPLICATION_NON_UNIQUE));
   GApplication* app = G_APPLICATION(application.get());
-  Settings settings = OfflineSettings();
+  BuildTimeSettings settings = OfflineSettings();
   settings.StartPageAddress = "http://127.0.0.1:9/announce";
   StartUp start_up(application.get(), settings, CurrentEnvironment());
   Form1& form = start_up.window();

@@ -17,12 +17,12 @@ class PinnedFraction : public RandomFraction {
   float r;
 };
 
-inline Settings OfflineSettings() {
+inline BuildTimeSettings OfflineSettings() {
   // Port 9 (discard) on loopback: a request that escapes goes nowhere.
-  return Settings{.ServiceBaseAddress = "http://127.0.0.1:9",
-                  .StartPageAddress = "about:blank",
-                  .CommunitySiteAddress = "http://127.0.0.1:9/",
-                  .BrowserProgramPath = "/bin/true"};
+  return BuildTimeSettings{.ServiceBaseAddress = "http://127.0.0.1:9",
+                           .StartPageAddress = "about:blank",
+                           .CommunitySiteAddress = "http://127.0.0.1:9/",
+                           .BrowserProgramPath = "/bin/true"};
 }
 
 // What the strip was last asked to load; empty before its first load.
@@ -66,7 +66,7 @@ class Form1Fixture : public ::testing::Test {
     return GTK_TEXT(gtk_editable_get_delegate(Field(name)));
   }
 
-  Settings settings = OfflineSettings();
+  BuildTimeSettings settings = OfflineSettings();
   std::unique_ptr<Form1> form;
   int quits = 0;
 };

@@ -14,8 +14,8 @@
 #include <random>
 
 #include "program_fixture.hpp"
-#include "status/answer/strip_notice.hpp"
-#include "status/guard/process_memory.hpp"
+#include "status/memory/process_memory.hpp"
+#include "status/notice/notice_pages.hpp"
 #include "strip_text.hpp"
 #include "support/query_decoder.hpp"
 

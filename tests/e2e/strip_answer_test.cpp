@@ -13,7 +13,7 @@
 #include "program_fixture.hpp"
 #include "status/answer/load_failure.hpp"
 #include "status/answer/no_answer_limit.hpp"
-#include "status/answer/strip_notice.hpp"
+#include "status/notice/notice_pages.hpp"
 #include "strip_text.hpp"
 #include "strip_watch.hpp"
 

@@ -22,18 +22,15 @@ struct Unref {
 using Owned = std::unique_ptr<AtspiAccessible, Unref>;
 
 std::string Taken(gchar* text) {
-  std::string value = text != nullptr ? text : "";
-  g_free(text);
-  return value;
+  g_autofree gchar* owned = text;
+  return owned != nullptr ? owned : "";
 }
 
 // The error of a call is dropped: a node that vanished mid-walk reads as empty.
 template <typename Call>
 auto Quietly(Call call) {
-  GError* error = nullptr;
-  auto result = call(&error);
-  if (error != nullptr) g_error_free(error);
-  return result;
+  g_autoptr(GError) error = nullptr;
+  return call(&error);
 }
 
 Owned ApplicationOf(pid_t pid) {

@@ -7,7 +7,7 @@ namespace veltrane::e2e {
 namespace {
 
 std::string TakeMessage(GError* error) {
-  const std::unique_ptr<GError, decltype(&g_error_free)> owned(error, &g_error_free);
+  g_autoptr(GError) owned = error;
   return owned->message;
 }
 

@@ -2,7 +2,6 @@
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
-#include <memory>
 #include <stdexcept>
 
 #include "processes.hpp"
@@ -18,15 +17,9 @@ Screenshot::Screenshot(const std::string& display, const std::string& window,
 Screenshot::Screenshot(const std::string& png_path) { Load(png_path); }
 
 void Screenshot::Load(const std::string& png_path) {
-  GError* error = nullptr;
-  const std::unique_ptr<GdkPixbuf, decltype(&g_object_unref)> owned(
-      gdk_pixbuf_new_from_file(png_path.c_str(), &error), &g_object_unref);
-  GdkPixbuf* pixbuf = owned.get();
-  if (pixbuf == nullptr) {
-    const std::string message = error ? error->message : "no screenshot";
-    if (error) g_error_free(error);
-    throw std::runtime_error(message);
-  }
+  g_autoptr(GError) error = nullptr;
+  g_autoptr(GdkPixbuf) pixbuf = gdk_pixbuf_new_from_file(png_path.c_str(), &error);
+  if (pixbuf == nullptr) throw std::runtime_error(error ? error->message : "no screenshot");
   m_width = gdk_pixbuf_get_width(pixbuf);
   m_height = gdk_pixbuf_get_height(pixbuf);
   const int stride = gdk_pixbuf_get_rowstride(pixbuf);

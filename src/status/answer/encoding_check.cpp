@@ -2,7 +2,6 @@
 
 #include <libsoup/soup.h>
 
-#include <memory>
 #include <string_view>
 #include <utility>
 
@@ -52,27 +51,24 @@ void EncodingCheck::Finish(bool shown_again) {
 }
 
 void EncodingCheck::OnData(GObject* resource, GAsyncResult* result, gpointer self) {
-  GError* error = nullptr;
+  g_autoptr(GError) error = nullptr;
   gsize length = 0;
   guchar* data =
       webkit_web_resource_get_data_finish(WEBKIT_WEB_RESOURCE(resource), result, &length, &error);
   if (data == nullptr) {
     const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
-    g_error_free(error);
     // Cancelled, the check and perhaps its owner are gone; otherwise the reply stays as read.
     if (!cancelled) static_cast<EncodingCheck*>(self)->Finish(false);
     return;
   }
-  const std::unique_ptr<GBytes, decltype(&g_bytes_unref)> bytes(g_bytes_new_take(data, length),
-                                                                &g_bytes_unref);
+  g_autoptr(GBytes) bytes = g_bytes_new_take(data, length);
   auto* check = static_cast<EncodingCheck*>(self);
   const std::string_view body(reinterpret_cast<const char*>(data), length);
   const auto encoding = EncodingToShowAgainIn(check->m_content_type, body);
   check->Finish(encoding.has_value());
   if (encoding) {
     check->m_guard.ShowingAgainComing(check->m_view);
-    webkit_web_view_load_bytes(check->m_view, bytes.get(), check->m_mime_type.c_str(),
-                               encoding->c_str(),
+    webkit_web_view_load_bytes(check->m_view, bytes, check->m_mime_type.c_str(), encoding->c_str(),
                                webkit_web_resource_get_uri(WEBKIT_WEB_RESOURCE(resource)));
   }
 }

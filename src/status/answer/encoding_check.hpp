@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "status/gobject_ptr.hpp"
+#include "glib/gobject_ptr.hpp"
 #include "status/guard/strip_guard.hpp"
 
 namespace veltrane {

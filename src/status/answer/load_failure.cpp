@@ -4,10 +4,9 @@
 #include <libsoup/soup.h>
 #include <webkit/webkit.h>
 
-#include <memory>
 #include <optional>
 
-#include "status/answer/strip_notice.hpp"
+#include "status/notice/notice_pages.hpp"
 
 namespace veltrane {
 
@@ -98,16 +97,15 @@ std::string Line(Failure failure, const std::string& server, const GError* error
 }  // namespace
 
 std::string ServerOf(const char* address) {
-  GUri* uri = address ? g_uri_parse(address, G_URI_FLAGS_NONE, nullptr) : nullptr;
+  g_autoptr(GUri) uri = address ? g_uri_parse(address, G_URI_FLAGS_NONE, nullptr) : nullptr;
   if (uri == nullptr) return "";
-  const std::unique_ptr<GUri, decltype(&g_uri_unref)> owned(uri, &g_uri_unref);
   const char* host = g_uri_get_host(uri);
   if (host == nullptr || *host == '\0') return "";
   int port = g_uri_get_port(uri);
   if (port < 0) port = g_ascii_strcasecmp(g_uri_get_scheme(uri), "https") == 0 ? 443 : 80;
   // Host names are the same in any case; the address may be written in capitals.
-  const std::unique_ptr<char, decltype(&g_free)> lower(g_ascii_strdown(host, -1), &g_free);
-  std::string name = lower.get();
+  g_autofree char* lower = g_ascii_strdown(host, -1);
+  std::string name = lower;
   if (name.find(':') != std::string::npos) name = "[" + name + "]";  // an IPv6 address
   return name + ":" + std::to_string(port);
 }

@@ -2,8 +2,6 @@
 
 #include <utility>
 
-#include "status/glib_source.hpp"
-
 namespace veltrane {
 
 LostLoadRepeat::LostLoadRepeat(WebKitWebView* view, StripNotices& notices,
@@ -22,8 +20,8 @@ LostLoadRepeat::LostLoadRepeat(WebKitWebView* view, StripNotices& notices,
 }
 
 LostLoadRepeat::~LostLoadRepeat() {
-  StopSource(m_repeat_source);
-  for (const gulong id : m_view_handlers) g_signal_handler_disconnect(m_view, id);
+  g_clear_handle_id(&m_repeat_source, g_source_remove);
+  for (gulong& id : m_view_handlers) g_clear_signal_handler(&id, m_view);
 }
 
 void LostLoadRepeat::Asked(const std::string& address) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "status/answer/strip_notices.hpp"
+#include "status/notice/strip_notices.hpp"
 
 namespace veltrane {
 

@@ -5,18 +5,17 @@
 #include <utility>
 
 #include "status/answer/load_failure.hpp"
-#include "status/answer/strip_notices.hpp"
-#include "status/glib_source.hpp"
+#include "status/notice/strip_notices.hpp"
 
 namespace veltrane {
 
 void NoAnswerLimit::Start() {
   m_stopped_load = false;
-  StopSource(m_source);
+  g_clear_handle_id(&m_source, g_source_remove);
   m_source = g_timeout_add_seconds(kNoAnswerAfter.count(), &NoAnswerLimit::End, this);
 }
 
-void NoAnswerLimit::Stop() { StopSource(m_source); }
+void NoAnswerLimit::Stop() { g_clear_handle_id(&m_source, g_source_remove); }
 
 bool NoAnswerLimit::TakeStoppedLoad() { return std::exchange(m_stopped_load, false); }
 

@@ -3,8 +3,7 @@
 #include <utility>
 
 #include "status/answer/load_failure.hpp"
-#include "status/glib_source.hpp"
-#include "status/web_address.hpp"
+#include "status/guard/web_address.hpp"
 
 namespace veltrane {
 
@@ -38,8 +37,8 @@ PressAnswer::PressAnswer(WebKitWebView* view, StripNotices& notices, NoAnswerLim
 }
 
 PressAnswer::~PressAnswer() {
-  StopSource(m_unanswered_check);
-  for (const gulong id : m_view_handlers) g_signal_handler_disconnect(m_view, id);
+  g_clear_handle_id(&m_unanswered_check, g_source_remove);
+  for (gulong& id : m_view_handlers) g_clear_signal_handler(&id, m_view);
 }
 
 void PressAnswer::Asked() {

@@ -10,8 +10,8 @@
 
 #include "status/answer/encoding_check.hpp"
 #include "status/answer/no_answer_limit.hpp"
-#include "status/answer/strip_notices.hpp"
 #include "status/guard/strip_guard.hpp"
+#include "status/notice/strip_notices.hpp"
 
 namespace veltrane {
 

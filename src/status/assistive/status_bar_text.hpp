@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "status/gobject_ptr.hpp"
-#include "status/strip/clip_frame.hpp"
+#include "glib/gobject_ptr.hpp"
+#include "layout/clip_frame.hpp"
 
 namespace veltrane {
 

@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "status/glib_source.hpp"
 #include "status/guard/guard_module.hpp"
 
 namespace veltrane {
@@ -27,9 +26,9 @@ StripReader::StripReader(WebKitWebView* view, std::function<void(const std::stri
 }
 
 StripReader::~StripReader() {
-  StopSource(m_settle_source);
+  g_clear_handle_id(&m_settle_source, g_source_remove);
   g_cancellable_cancel(m_alive.get());
-  g_signal_handler_disconnect(m_view, m_load_changed_id);
+  g_clear_signal_handler(&m_load_changed_id, m_view);
 }
 
 void StripReader::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
@@ -38,7 +37,7 @@ void StripReader::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer 
     ++reader->m_load;
     reader->m_on_text("");
   } else if (event == WEBKIT_LOAD_FINISHED) {
-    StopSource(reader->m_settle_source);
+    g_clear_handle_id(&reader->m_settle_source, g_source_remove);
     reader->m_settle_source = g_timeout_add(kSettle, &StripReader::ReadSettledPage, reader);
   }
 }
@@ -57,12 +56,11 @@ gboolean StripReader::ReadSettledPage(gpointer self) {
 
 void StripReader::OnRead(GObject* view, GAsyncResult* result, gpointer data) {
   const std::unique_ptr<PendingRead> pending(static_cast<PendingRead*>(data));
-  GError* error = nullptr;
+  g_autoptr(GError) error = nullptr;
   const GObjectPtr<WebKitUserMessage> reply(
       webkit_web_view_send_message_to_page_finish(WEBKIT_WEB_VIEW(view), result, &error));
   if (!reply) {
     // The reader is gone, or the page's process is.
-    g_error_free(error);
     return;
   }
   StripReader* reader = pending->reader;

@@ -6,7 +6,7 @@
 #include <optional>
 #include <utility>
 
-#include "status/web_address.hpp"
+#include "status/guard/web_address.hpp"
 
 namespace veltrane {
 
@@ -132,8 +132,8 @@ PageRules::PageRules(WebKitWebView* view, WebKitNetworkSession* session, StripNo
 }
 
 PageRules::~PageRules() {
-  for (const gulong id : m_view_handlers) g_signal_handler_disconnect(m_view, id);
-  g_signal_handler_disconnect(m_session, m_download_id);
+  for (gulong& id : m_view_handlers) g_clear_signal_handler(&id, m_view);
+  g_clear_signal_handler(&m_download_id, m_session);
 }
 
 }  // namespace veltrane

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "status/answer/strip_notices.hpp"
 #include "status/guard/strip_guard.hpp"
+#include "status/notice/strip_notices.hpp"
 
 namespace veltrane {
 

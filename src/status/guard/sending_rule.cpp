@@ -2,7 +2,6 @@
 
 #include <glib.h>
 
-#include <memory>
 #include <vector>
 
 namespace veltrane {
@@ -12,8 +11,6 @@ namespace {
 // The path that registrations and calls are built on, as a list of segments.
 constexpr std::string_view kPressPath = "phone";
 
-using Text = std::unique_ptr<char, decltype(&g_free)>;
-
 int DefaultPort(const std::string& scheme) {
   if (scheme == "http" || scheme == "ws") return 80;
   if (scheme == "https" || scheme == "wss") return 443;
@@ -21,8 +18,8 @@ int DefaultPort(const std::string& scheme) {
 }
 
 std::string Lower(const char* text) {
-  const Text lower(g_ascii_strdown(text, -1), &g_free);
-  return lower.get();
+  g_autofree char* lower = g_ascii_strdown(text, -1);
+  return lower;
 }
 
 // A WebSocket's handshake is an ordinary request to the same server.
@@ -37,15 +34,14 @@ bool Parse(std::string_view address, Origin* origin, std::string* path) {
   const std::string whole(address);
   // Relaxed: a broken escape in a query does not keep a server from reading the rest.
   constexpr auto kFlags = static_cast<GUriFlags>(G_URI_FLAGS_ENCODED | G_URI_FLAGS_PARSE_RELAXED);
-  GUri* uri = g_uri_parse(whole.c_str(), kFlags, nullptr);
+  g_autoptr(GUri) uri = g_uri_parse(whole.c_str(), kFlags, nullptr);
   if (uri == nullptr) return false;
-  const std::unique_ptr<GUri, decltype(&g_uri_unref)> owned(uri, &g_uri_unref);
   if (g_uri_get_host(uri) == nullptr) return false;
   origin->scheme = AsHttpScheme(Lower(g_uri_get_scheme(uri)));
   // GUri gives an IDN's xn-- form already; this also takes one written in capitals.
-  const Text ascii(g_hostname_to_ascii(g_uri_get_host(uri)), &g_free);
+  g_autofree char* ascii = g_hostname_to_ascii(g_uri_get_host(uri));
   if (ascii == nullptr) return false;
-  origin->host = Lower(ascii.get());
+  origin->host = Lower(ascii);
   while (!origin->host.empty() && origin->host.back() == '.') origin->host.pop_back();
   if (origin->host.empty()) return false;
   origin->port = g_uri_get_port(uri) > 0 ? g_uri_get_port(uri) : DefaultPort(origin->scheme);
@@ -56,10 +52,10 @@ bool Parse(std::string_view address, Origin* origin, std::string* path) {
 // The path's segments as a server reads them: escapes decoded, empty and "." segments dropped,
 // ".." taken back. Nothing when it cannot be decoded, which a server may still take its own way.
 bool Segments(const std::string& path, std::vector<std::string>* segments) {
-  const Text decoded(g_uri_unescape_string(path.c_str(), nullptr), &g_free);
+  g_autofree char* decoded = g_uri_unescape_string(path.c_str(), nullptr);
   if (decoded == nullptr) return false;
   std::string segment;
-  const std::string text = std::string(decoded.get()) + "/";
+  const std::string text = std::string(decoded) + "/";
   for (const char c : text) {
     if (c != '/' && c != '\\') {
       segment += c;

@@ -2,8 +2,6 @@
 
 #include <libsoup/soup.h>
 
-#include <memory>
-
 #include "status/guard/guard_module.hpp"
 
 namespace veltrane {
@@ -13,13 +11,18 @@ namespace {
 // WebKit's addresses, of which the view's is none before its first load.
 std::string_view TextOf(const char* address) { return address == nullptr ? "" : address; }
 
+std::string NewMark() {
+  g_autofree char* mark = g_uuid_string_random();
+  return mark;
+}
+
 }  // namespace
 
 StripGuard::StripGuard(WebKitWebContext* context, std::string service_base_address)
     : m_context(context),
       m_service_base_address(std::move(service_base_address)),
       m_rule(m_service_base_address),
-      m_mark(std::unique_ptr<char, decltype(&g_free)>(g_uuid_string_random(), &g_free).get()),
+      m_mark(NewMark()),
       m_extensions_directory(GuardModuleDirectory()) {
   // WebKit's sandbox shows a web process nothing of the program's own folders unless asked.
   webkit_web_context_add_path_to_sandbox(context, m_extensions_directory.c_str(), TRUE);
@@ -27,7 +30,7 @@ StripGuard::StripGuard(WebKitWebContext* context, std::string service_base_addre
                                      G_CALLBACK(OnInitializeWebProcessExtensions), this);
 }
 
-StripGuard::~StripGuard() { g_signal_handler_disconnect(m_context, m_initialize_id); }
+StripGuard::~StripGuard() { g_clear_signal_handler(&m_initialize_id, m_context); }
 
 // Each web process, the first and any that replaces it, learns the service and the mark.
 void StripGuard::OnInitializeWebProcessExtensions(WebKitWebContext* context, gpointer self) {

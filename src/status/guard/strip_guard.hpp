@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "status/gobject_ptr.hpp"
+#include "glib/gobject_ptr.hpp"
 #include "status/guard/sending_rule.hpp"
 
 namespace veltrane {

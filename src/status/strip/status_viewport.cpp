@@ -1,7 +1,7 @@
 #include "status/strip/status_viewport.hpp"
 
+#include "layout/pixels.hpp"
 #include "status/assistive/accessible.hpp"
-#include "status/strip/pixels.hpp"
 
 namespace veltrane {
 

@@ -5,12 +5,12 @@
 #include <memory>
 #include <string>
 
+#include "glib/gobject_ptr.hpp"
+#include "layout/clip_frame.hpp"
+#include "layout/twips_layout.hpp"
 #include "status/assistive/polite_announcer.hpp"
 #include "status/assistive/status_bar_text.hpp"
 #include "status/assistive/strip_reader.hpp"
-#include "status/gobject_ptr.hpp"
-#include "status/strip/clip_frame.hpp"
-#include "status/strip/twips_layout.hpp"
 #include "status/strip/waiting_cover.hpp"
 #include "status/strip/web_view_holder.hpp"
 

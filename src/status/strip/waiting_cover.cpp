@@ -2,10 +2,9 @@
 
 #include <string>
 
-#include "status/answer/strip_notice.hpp"
+#include "layout/display_style.hpp"
 #include "status/assistive/accessible.hpp"
-#include "status/glib_source.hpp"
-#include "status/strip/display_style.hpp"
+#include "status/notice/notice_pages.hpp"
 
 namespace veltrane {
 
@@ -44,19 +43,19 @@ WaitingCover::WaitingCover(WebKitWebView* view, ClipFrame& strip)
 
 WaitingCover::~WaitingCover() {
   m_strip.RemoveCover();
-  StopSource(m_grace_source);
-  StopSource(m_uncover_source);
+  g_clear_handle_id(&m_grace_source, g_source_remove);
+  g_clear_handle_id(&m_uncover_source, g_source_remove);
   StopDrawTick();
-  g_signal_handler_disconnect(m_view, m_load_changed_id);
+  g_clear_signal_handler(&m_load_changed_id, m_view);
 }
 
 void WaitingCover::ScaleTo(int xft_dpi) { m_style.Load(CoverCss(xft_dpi)); }
 
 void WaitingCover::SetAwaiting(bool awaiting) {
-  StopSource(m_grace_source);
+  g_clear_handle_id(&m_grace_source, g_source_remove);
   m_answered = !awaiting;
   if (awaiting) {
-    StopSource(m_uncover_source);
+    g_clear_handle_id(&m_uncover_source, g_source_remove);
     ShowBlank();
     m_shown = true;
     CoverOnSecondFrame();
@@ -106,7 +105,7 @@ void WaitingCover::StripDrawn() {
 }
 
 void WaitingCover::UncoverSoon(guint delay_milliseconds) {
-  StopSource(m_uncover_source);
+  g_clear_handle_id(&m_uncover_source, g_source_remove);
   m_uncover_source = g_timeout_add(delay_milliseconds, &Uncover, this);
 }
 

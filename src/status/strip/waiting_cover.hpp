@@ -4,9 +4,9 @@
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
-#include "status/gobject_ptr.hpp"
-#include "status/strip/clip_frame.hpp"
-#include "status/strip/display_style.hpp"
+#include "glib/gobject_ptr.hpp"
+#include "layout/clip_frame.hpp"
+#include "layout/display_style.hpp"
 
 namespace veltrane {
 

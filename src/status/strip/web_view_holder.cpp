@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "status/answer/reply_encoding.hpp"
-#include "status/guard/process_memory.hpp"
+#include "status/memory/process_memory.hpp"
 
 namespace veltrane {
 
@@ -22,10 +22,9 @@ constexpr auto kStuckAfter = std::chrono::seconds(2);
 // looks its host's name up) never pass the guard module's hook (see guard/sending_rule.hpp),
 // and a reply of one line has no use for them.
 void TurnOffUnguardedFeatures(WebKitSettings* settings) {
-  const std::unique_ptr<WebKitFeatureList, decltype(&webkit_feature_list_unref)> features(
-      webkit_settings_get_all_features(), &webkit_feature_list_unref);
-  for (gsize i = 0; i < webkit_feature_list_get_length(features.get()); ++i) {
-    WebKitFeature* feature = webkit_feature_list_get(features.get(), i);
+  g_autoptr(WebKitFeatureList) features = webkit_settings_get_all_features();
+  for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
+    WebKitFeature* feature = webkit_feature_list_get(features, i);
     const std::string_view name = webkit_feature_get_identifier(feature);
     if (name == "ViewTransitions" || name == "CrossDocumentViewTransitions" ||
         name == "WebSocket" || name == "ServiceWorkers" || name == "SharedWorker" ||
@@ -55,14 +54,12 @@ GObjectPtr<WebKitSettings> StripSettings() {
 // does by default: each look costs the web process 7 to 17 ms of processor time, which a window
 // that mostly waits should not spend every second.
 GObjectPtr<WebKitWebContext> StripContext() {
-  const std::unique_ptr<WebKitMemoryPressureSettings,
-                        decltype(&webkit_memory_pressure_settings_free)>
-      memory(webkit_memory_pressure_settings_new(), &webkit_memory_pressure_settings_free);
-  webkit_memory_pressure_settings_set_memory_limit(memory.get(), kWebProcessMemoryLimitMegabytes);
-  webkit_memory_pressure_settings_set_kill_threshold(memory.get(), 1.0);
-  webkit_memory_pressure_settings_set_poll_interval(memory.get(), 30.0);
+  g_autoptr(WebKitMemoryPressureSettings) memory = webkit_memory_pressure_settings_new();
+  webkit_memory_pressure_settings_set_memory_limit(memory, kWebProcessMemoryLimitMegabytes);
+  webkit_memory_pressure_settings_set_kill_threshold(memory, 1.0);
+  webkit_memory_pressure_settings_set_poll_interval(memory, 30.0);
   return GObjectPtr<WebKitWebContext>(WEBKIT_WEB_CONTEXT(
-      g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "memory-pressure-settings", memory.get(), nullptr)));
+      g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "memory-pressure-settings", memory, nullptr)));
 }
 
 }  // namespace

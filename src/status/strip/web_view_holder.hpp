@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
-#include "status/answer/strip_policy.hpp"
-#include "status/gobject_ptr.hpp"
+#include "glib/gobject_ptr.hpp"
 #include "status/guard/strip_guard.hpp"
 #include "status/strip/gl_driver_preload.hpp"
+#include "status/strip/strip_policy.hpp"
 
 namespace veltrane {
 

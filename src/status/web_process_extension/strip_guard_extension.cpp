@@ -8,12 +8,11 @@
 #include <webkit/webkit-web-process-extension.h>
 
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
 
+#include "glib/gobject_ptr.hpp"
 #include "status/assistive/folded_text.hpp"
-#include "status/gobject_ptr.hpp"
 #include "status/guard/guard_module.hpp"
 #include "status/guard/sending_rule.hpp"
 
@@ -82,9 +81,9 @@ void AppendFrameText(JSCContext* context, JSCValue* window, std::string* text, i
   const OwnedValue body = document ? Property(document.get(), "body") : nullptr;
   const OwnedValue shown = body ? Property(body.get(), "innerText") : nullptr;
   if (shown && jsc_value_is_string(shown.get())) {
-    const std::unique_ptr<char, decltype(&g_free)> read(jsc_value_to_string(shown.get()), &g_free);
+    g_autofree char* read = jsc_value_to_string(shown.get());
     *text += ' ';
-    *text += read.get();
+    *text += read;
   }
   jsc_context_clear_exception(context);
   // Frames within frames, no deeper and no more than a strip of one line could ever show.
@@ -118,9 +117,8 @@ std::string ReadText(WebKitWebPage* page) {
   const OwnedValue window(jsc_context_get_global_object(context.get()));
   std::string text;
   AppendFrameText(context.get(), window.get(), &text, 0);
-  const std::unique_ptr<char, decltype(&g_free)> valid(g_utf8_make_valid(text.c_str(), -1),
-                                                       &g_free);
-  return FoldedWhiteSpace(valid.get(), 2 * kLongestReadText + 1);
+  g_autofree char* valid = g_utf8_make_valid(text.c_str(), -1);
+  return FoldedWhiteSpace(valid, 2 * kLongestReadText + 1);
 }
 
 gboolean OnUserMessage(WebKitWebPage* page, WebKitUserMessage* message, gpointer) {

@@ -1,12 +1,10 @@
-#include "status/answer/strip_notices.hpp"
+#include "status/notice/strip_notices.hpp"
 
 #include <utility>
 
-#include "status/glib_source.hpp"
-
 namespace veltrane {
 
-StripNotices::~StripNotices() { StopSource(m_source); }
+StripNotices::~StripNotices() { g_clear_handle_id(&m_source, g_source_remove); }
 
 void StripNotices::ShowSoon(std::string page) {
   m_pending = std::move(page);

@@ -1,6 +1,6 @@
 // The strip's frame tells of its child's new pictures only: a redraw for the cover over it, or of
 // the frame alone, shows the child's picture from before, which must not pass for a new one.
-#include "status/strip/clip_frame.hpp"
+#include "layout/clip_frame.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/typed_key_order.hpp"
+#include "app/ibus_key_order.hpp"
 
 #include <glib.h>
 

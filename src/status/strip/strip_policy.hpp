@@ -8,10 +8,10 @@
 #include "status/answer/lost_load_repeat.hpp"
 #include "status/answer/no_answer_limit.hpp"
 #include "status/answer/press_answer.hpp"
-#include "status/answer/strip_notices.hpp"
-#include "status/guard/memory_bound.hpp"
 #include "status/guard/page_rules.hpp"
 #include "status/guard/strip_guard.hpp"
+#include "status/memory/memory_bound.hpp"
+#include "status/notice/strip_notices.hpp"
 
 namespace veltrane {
 

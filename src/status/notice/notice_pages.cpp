@@ -1,8 +1,6 @@
-#include "status/answer/strip_notice.hpp"
+#include "status/notice/notice_pages.hpp"
 
 #include <glib.h>
-
-#include <memory>
 
 namespace veltrane {
 
@@ -32,8 +30,7 @@ namespace {
 std::string OneLinePage(const std::string& line, const char* background, const char* colour) {
   // A server's name in the line comes from an address that a reply may have redirected to, and a
   // message is the reply's own text.
-  const std::unique_ptr<char, decltype(&g_free)> escaped(g_markup_escape_text(line.c_str(), -1),
-                                                         &g_free);
+  g_autofree char* escaped = g_markup_escape_text(line.c_str(), -1);
   return std::string(
              "<!DOCTYPE html><html lang=\"zh-CN\"><head><meta charset=\"utf-8\"><style>"
              "html,body{margin:0;height:100%;background:") +
@@ -44,7 +41,7 @@ std::string OneLinePage(const std::string& line, const char* background, const c
          colour +
          ";white-space:nowrap;overflow:hidden;text-overflow:ellipsis}"
          "</style></head><body><p>" +
-         escaped.get() + "</p></body></html>";
+         escaped + "</p></body></html>";
 }
 
 }  // namespace

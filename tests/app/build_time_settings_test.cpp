@@ -1,6 +1,6 @@
 // The hosts of the build-time settings as the program sends and guards them.
 
-#include "app/settings.hpp"
+#include "app/build_time_settings.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +15,8 @@ struct HostCase {
 class AsciiHostTest : public ::testing::TestWithParam<HostCase> {};
 
 TEST_P(AsciiHostTest, EveryAddressNamesItsHostInAscii) {
-  const Settings read = WithAsciiHosts({GetParam().written, GetParam().written, GetParam().written,
-                                        "/usr/bin/电话"});
+  const BuildTimeSettings read =
+      WithAsciiHosts({GetParam().written, GetParam().written, GetParam().written, "/usr/bin/电话"});
   EXPECT_EQ(read.ServiceBaseAddress, GetParam().read);
   EXPECT_EQ(read.StartPageAddress, GetParam().read);
   EXPECT_EQ(read.CommunitySiteAddress, GetParam().read);

@@ -1,4 +1,4 @@
-#include "status/answer/strip_policy.hpp"
+#include "status/strip/strip_policy.hpp"
 
 namespace veltrane {
 

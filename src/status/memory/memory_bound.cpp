@@ -1,12 +1,11 @@
-#include "status/guard/memory_bound.hpp"
+#include "status/memory/memory_bound.hpp"
 
 #include <unistd.h>
 
 #include <algorithm>
 #include <utility>
 
-#include "status/glib_source.hpp"
-#include "status/guard/process_memory.hpp"
+#include "status/memory/process_memory.hpp"
 
 namespace veltrane {
 
@@ -24,7 +23,7 @@ constexpr unsigned long kSettledMegabytes = 4;
 MemoryBound::MemoryBound(WebKitWebView* view, std::function<void()> passed)
     : m_view(view), m_passed(std::move(passed)) {}
 
-MemoryBound::~MemoryBound() { StopSource(m_source); }
+MemoryBound::~MemoryBound() { g_clear_handle_id(&m_source, g_source_remove); }
 
 void MemoryBound::LoadAsked() {
   // The load may go to a process that is not there yet.

@@ -1,7 +1,7 @@
 // How the window finds its web processes in /proc and reads what memory they have made for
 // themselves; the processes are a made-up tree in a folder of the test's own.
 
-#include "status/guard/process_memory.hpp"
+#include "status/memory/process_memory.hpp"
 
 #include <glib.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "status/escaped_failure.hpp"
+#include "glib/escaped_failure.hpp"
 
 #include <exception>
 

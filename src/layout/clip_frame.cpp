@@ -1,4 +1,4 @@
-#include "status/strip/clip_frame.hpp"
+#include "layout/clip_frame.hpp"
 
 namespace veltrane {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "status/answer/strip_notice.hpp"
+#include "status/notice/notice_pages.hpp"
 
 namespace veltrane {
 

@@ -1,4 +1,4 @@
-#include "app/drawing_choice.hpp"
+#include "app/software_drawing.hpp"
 
 #include <glib.h>
 #include <gtk/gtk.h>
@@ -6,10 +6,9 @@
 namespace veltrane {
 
 std::vector<std::string> CurrentEnvironment() {
-  gchar** entries = g_get_environ();
+  g_auto(GStrv) entries = g_get_environ();
   std::vector<std::string> environment;
   for (gchar** entry = entries; *entry != nullptr; ++entry) environment.emplace_back(*entry);
-  g_strfreev(entries);
   return environment;
 }
 

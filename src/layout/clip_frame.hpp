@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "status/gobject_ptr.hpp"
+#include "glib/gobject_ptr.hpp"
 
 namespace veltrane {
 

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <string>
 
-#include "status/gobject_ptr.hpp"
-#include "status/strip/pixels.hpp"
+#include "glib/gobject_ptr.hpp"
+#include "layout/pixels.hpp"
 
 namespace veltrane {
 

@@ -5,32 +5,26 @@
 #include <functional>
 #include <utility>
 
-#include "status/escaped_failure.hpp"
+#include "glib/escaped_failure.hpp"
 
 namespace veltrane {
-
-// Removes the main-loop source that the id names, if any, and forgets it.
-inline void StopSource(guint& source) {
-  if (source != 0) g_source_remove(source);
-  source = 0;
-}
 
 // Work for the main loop once it is idle, dropped if its owner goes first. A failure that the
 // work lets escape goes to HandleEscapedFailure.
 class IdleWork {
  public:
   IdleWork() = default;
-  ~IdleWork() { StopSource(m_source); }
+  ~IdleWork() { g_clear_handle_id(&m_source, g_source_remove); }
   IdleWork(const IdleWork&) = delete;
   IdleWork& operator=(const IdleWork&) = delete;
 
   // In place of any work still pending.
   void Start(std::function<void()> work) {
-    StopSource(m_source);
+    g_clear_handle_id(&m_source, g_source_remove);
     m_work = std::move(work);
     m_source = g_idle_add(&IdleWork::Run, this);
   }
-  void Cancel() { StopSource(m_source); }
+  void Cancel() { g_clear_handle_id(&m_source, g_source_remove); }
   bool Pending() const { return m_source != 0; }
 
  private:

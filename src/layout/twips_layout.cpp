@@ -1,6 +1,6 @@
-#include "status/strip/twips_layout.hpp"
+#include "layout/twips_layout.hpp"
 
-#include "status/strip/pixels.hpp"
+#include "layout/pixels.hpp"
 
 namespace veltrane {
 

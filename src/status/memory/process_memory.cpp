@@ -1,4 +1,4 @@
-#include "status/guard/process_memory.hpp"
+#include "status/memory/process_memory.hpp"
 
 #include <dirent.h>
 #include <unistd.h>

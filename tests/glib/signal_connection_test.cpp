@@ -1,6 +1,6 @@
 // A handler connected through Connect: it runs while its connection lives, goes with it, is safe
 // when its object goes first, and never lets an exception into GLib's C frames.
-#include "status/signal_connection.hpp"
+#include "glib/signal_connection.hpp"
 
 #include <gio/gio.h>
 #include <gtest/gtest.h>
@@ -8,7 +8,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "status/gobject_ptr.hpp"
+#include "glib/gobject_ptr.hpp"
 
 namespace veltrane {
 namespace {
@@ -77,9 +77,8 @@ TEST(SignalConnection, AnEscapingExceptionGoesToTheFailureHandlerAndNoFurther) {
     }
   });
   const SignalConnection connection =
-      Connect<Activate>(action.get(), "activate", [](GSimpleAction*, GVariant*) {
-        throw std::runtime_error("浮点");
-      });
+      Connect<Activate>(action.get(), "activate",
+                        [](GSimpleAction*, GVariant*) { throw std::runtime_error("浮点"); });
   g_action_activate(G_ACTION(action.get()), nullptr);
   SetEscapedFailureHandler(nullptr);
   EXPECT_EQ(what, "浮点");

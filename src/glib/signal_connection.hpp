@@ -5,7 +5,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "status/escaped_failure.hpp"
+#include "glib/escaped_failure.hpp"
 
 namespace veltrane {
 
