@@ -38,7 +38,9 @@ bool VirtualDisplay::TryStart(int number) {
   int report[2];
   if (pipe2(report, O_CLOEXEC) != 0) throw std::runtime_error("no pipe for Xvfb");
   m_name = ":" + std::to_string(number);
-  m_pid = Spawn({"/usr/bin/Xvfb", m_name, "-displayfd", "3", "-noreset", "-screen", "0",
+  // No auto-repeat ("-r"): on a loaded machine the release of a typed key can come later than
+  // the server's repeat delay, and the key would reach the program twice.
+  m_pid = Spawn({"/usr/bin/Xvfb", m_name, "-displayfd", "3", "-noreset", "-r", "-screen", "0",
                  "1280x800x24", "-nolisten", "tcp"},
                 EnvironmentWith({}), m_log_path, report[1]);
   close(report[1]);
