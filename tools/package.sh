@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Makes the Debian package the Debian way from a clean copy of the tree, judges it with lintian,
 # and, with --install-check, installs it with apt, starts it from its desktop entry on a display
-# of its own, and purges it, checking that none of its files is left behind. Needs root (or
-# sudo) for apt. The package and its .changes are left in build/package/.
+# of its own, and purges it, checking that none of its files is left behind
+# (tools/install-check.sh, on a private copy of the system where one can be made). Needs root
+# (or sudo) for apt. The package and its .changes are left in build/package/.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 install_check=false
@@ -34,15 +35,17 @@ if ! lintian --fail-on error,warning --info --pedantic "$changes" 2>&1 |
 fi
 
 if $install_check; then
-  echo "== apt install, start from the desktop entry, apt purge"
-  "${as_root[@]}" apt-get install -y -q "$deb" >/dev/null
-  mapfile -t files < <(dpkg-query -L veltrane-phone | while read -r path; do
-    [ -f "$path" ] && echo "$path"; done)
-  bash "$root/tools/desktop-launch-check.sh" /usr/share/applications/net.veltrane.Phone.desktop
-  "${as_root[@]}" apt-get purge -y -q veltrane-phone >/dev/null
-  left=()
-  for path in "${files[@]}"; do [ -e "$path" ] && left+=("$path"); done
-  if [ ${#left[@]} -ne 0 ]; then echo "package: purge left ${left[*]}"; exit 1; fi
-  echo "installed ${#files[@]} files, started from its desktop entry, purged without a trace"
+  # On an overlay of the system: installed on the machine itself, the package's icons would come
+  # and go under other runs' programs, which GTK then warns of.
+  echo "== apt install, start from the desktop entry, apt purge (on a private copy of the system)"
+  status=0
+  "${as_root[@]}" bash "$root/tools/private-system.sh" bash "$root/tools/install-check.sh" "$deb" ||
+    status=$?
+  if [ "$status" -eq 77 ]; then
+    echo "== no private copy of the system here (see the line above): on the system itself"
+    "${as_root[@]}" bash "$root/tools/install-check.sh" "$deb"
+  elif [ "$status" -ne 0 ]; then
+    exit "$status"
+  fi
 fi
 echo "package: $(basename "$deb") made and clean"
