@@ -58,8 +58,8 @@ TEST(PhoneEntry, DesktopEntryListsWhatAPhoneReads) {
   }
 }
 
-// Phosh's own test of a launcher (its app grid's filter): the key's text, case-folded, holds
-// "mobile;".
+// Phosh's own test of a launcher (its app grid's filter of mobile-friendly apps): the key's
+// text holds "mobile;" in any case.
 TEST(PhoneEntry, PhoshTakesTheLauncherForAPhone) {
   g_autoptr(GKeyFile) entry = LoadEntry();
   ASSERT_NE(entry, nullptr);
