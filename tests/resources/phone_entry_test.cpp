@@ -13,7 +13,7 @@
 
 namespace {
 
-// The window's client area is 4620 twips wide (Part 1.1), 15 twips to a logical pixel.
+// The window's client area is 4620 twips wide, 15 twips to a logical pixel.
 constexpr int kClientWidthPixels = 4620 / 15;
 
 // ---- Desktop entry -------------------------------------------------------------------------
