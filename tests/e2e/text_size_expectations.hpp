@@ -117,7 +117,9 @@ inline ::testing::AssertionResult ClientAreaComesTo(const AccessibilityClient& a
             return area && area->width == layout.client.width &&
                    area->height == layout.client.height;
           },
-          std::chrono::seconds(15), std::chrono::milliseconds(100))) {
+          // Generous: a live change of the text size goes through the desktop's settings, the
+          // shell and the toolkit, each slow on a loaded machine.
+          std::chrono::seconds(60), std::chrono::milliseconds(100))) {
     return ::testing::AssertionSuccess();
   }
   return ::testing::AssertionFailure()

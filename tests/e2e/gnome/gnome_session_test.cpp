@@ -263,7 +263,8 @@ class GnomeSessionE2E : public ::testing::Test {
   // takes an input method: with IBus in the session, a key pressed before then goes by the
   // field that had the focus, through IBus, and may land after the next one.
   ::testing::AssertionResult FocusComesTo(const std::string& name) {
-    if (PollUntil([&] { return FocusedName() == name && InputMethodFocusSettled(name); }, 15s,
+    // Generous: under load the shell's IBus has followed the focus many seconds late.
+    if (PollUntil([&] { return FocusedName() == name && InputMethodFocusSettled(name); }, 60s,
                   50ms)) {
       return ::testing::AssertionSuccess();
     }
