@@ -157,14 +157,11 @@ class UntrustedHttpsE2E : public HttpsE2E, public ::testing::WithParamInterface<
   }
 };
 
-// Off: now and then (2 runs of the whole suite in 5, on Debian 12 and 13, under a full load)
-// WebKit never reports the failed handshake of the start page's load; the strip waits, and after
-// its 30 s says the server did not answer. What the program does about a load that WebKit leaves
-// hanging so is still to be found.
-TEST_P(UntrustedHttpsE2E, DISABLED_SendsNothingAndSaysTheConnectionFailed) {
+TEST_P(UntrustedHttpsE2E, SendsNothingAndSaysTheConnectionFailed) {
   Serve(Untrusted());
   ASSERT_NO_FATAL_FAILURE(StartTheProgram());
-  EXPECT_EQ(StripTextOnceItIs(kNotice, kNoticeTimeout), kNotice) << "of the start page";
+  EXPECT_EQ(StripTextOnceItIs(kNotice, kNoticeTimeout), kNotice)
+      << "of the start page; the program said: " << program->Output();
   EXPECT_GE(service->TlsHandshakeCount(), 1) << "the start page was never asked for";
 
   TypeIn(Call{});
