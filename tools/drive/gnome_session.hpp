@@ -54,8 +54,9 @@ class GnomeSession {
   // The shell's log so far.
   std::string Log() const;
 
-  // What the script evaluates to in the shell, as JSON; throws with its error if it threw.
-  std::string Eval(const std::string& script, int timeout_ms = 20000) const;
+  // What the script evaluates to in the shell, as JSON; throws with its error if it threw. The
+  // bound is generous: a shell on a loaded machine has taken more than 20 s to answer.
+  std::string Eval(const std::string& script, int timeout_ms = 60000) const;
   // The whole monitor, through the shell's screenshot API.
   Screenshot Shoot(const std::string& name) const;
   // A desktop setting, as GNOME Settings sets it: through dconf, which tells every program of
