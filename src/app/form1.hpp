@@ -68,6 +68,11 @@ class Form1 {
   void LabelFieldBy(GtkWidget* field, GtkWidget* caption);
   void Restyle();
 
+  static void OnCommand1Clicked(GtkButton* button, gpointer self);
+  static void OnCommand2Clicked(GtkButton* button, gpointer self);
+  static void OnCommand3Clicked(GtkButton* button, gpointer self);
+  static void OnLabel6Released(GtkGestureClick* click, int presses, double x, double y,
+                               gpointer self);
   void on_Command1_clicked();
   void on_Command2_clicked();
   void on_Command3_clicked();

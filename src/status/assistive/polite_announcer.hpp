@@ -25,6 +25,8 @@ class PoliteAnnouncer {
   void Say(const std::string& message);
 
  private:
+  static void OnMapped(GtkWidget* source, gpointer self);
+  static void OnFocusChanged(GtkWindow* root, GParamSpec* property, gpointer self);
   void Withdraw();
 
   GtkWidget* m_source;
