@@ -24,6 +24,7 @@ class ContrastWatch {
   const OwnColours& Colours() const { return m_colours; }
 
  private:
+  friend struct SignalTable;  // holds each handler against its signal
   static void OnSettingChanged(GtkSettings* settings, GParamSpec* property, gpointer self);
   static void ReadColours(gpointer self);
   void SettingChanged();

@@ -60,6 +60,7 @@ class Form1 {
   GtkWidget* ControlNamed(const std::string& name);
 
  private:
+  friend struct SignalTable;  // holds each handler against its signal
   void PlaceLabel(GtkWidget* label, const char* name, TwipsBox box);
   void PlaceField(GtkWidget* field, FieldText& text, const char* name, TwipsBox box);
   void AddHiddenField(LimitedEntry& field, const char* name, int top, const char* text);

@@ -28,6 +28,7 @@ class StartUp {
   Form1& window() { return m_window; }
 
  private:
+  friend struct SignalTable;  // holds each handler against its signal
   static void OnActivate(GApplication* application, gpointer self);
 
   Form1 m_window;

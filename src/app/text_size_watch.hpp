@@ -23,6 +23,7 @@ class TextSizeWatch {
   static int Current();
 
  private:
+  friend struct SignalTable;  // holds each handler against its signal
   static void OnSettingChanged(GtkSettings* settings, GParamSpec* property, gpointer self);
   static void OnPaint(GdkFrameClock* clock, gpointer self);
   static void RunAfterPicture(gpointer self);

@@ -18,6 +18,7 @@ class TitleBarFit {
   TitleBarFit& operator=(const TitleBarFit&) = delete;
 
  private:
+  friend struct SignalTable;  // holds each handler against its signal
   static void OnTitleChanged(GtkWindow* window, GParamSpec* property, gpointer self);
   static void OnRealize(GtkWidget* window, gpointer self);
 

@@ -37,6 +37,7 @@ class LostLoadRepeat {
   void LoadChanged(WebKitLoadEvent event);
 
  private:
+  friend struct SignalTable;  // holds each handler against its signal
   static void OnResponsivenessChanged(WebKitWebView* view, GParamSpec* property, gpointer self);
   static void OnWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
                                      gpointer self);

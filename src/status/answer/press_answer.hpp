@@ -38,6 +38,7 @@ class PressAnswer {
   void LoadChanged(WebKitLoadEvent event);
 
  private:
+  friend struct SignalTable;  // holds each handler against its signal
   static gboolean OnLoadFailed(WebKitWebView* view, WebKitLoadEvent event, gchar* address,
                                GError* error, gpointer self);
   static void OnLoadingChanged(WebKitWebView* view, GParamSpec* property, gpointer self);

@@ -29,6 +29,7 @@ class PageRules {
   void LoadChanged(WebKitLoadEvent event) { m_guard.LoadChanged(m_view, event); }
 
  private:
+  friend struct SignalTable;  // holds each handler against its signal
   static gboolean OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
                                  WebKitPolicyDecisionType type, gpointer self);
   static gboolean OnScriptDialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer self);

@@ -35,6 +35,7 @@ class StripGuard {
   bool TakeRefusedRedirect() { return std::exchange(m_refused_redirect, false); }
 
  private:
+  friend struct SignalTable;  // holds each handler against its signal
   static void OnInitializeWebProcessExtensions(WebKitWebContext* context, gpointer self);
   bool IsOwnLoad(WebKitURIRequest* request) const;
 

@@ -41,6 +41,7 @@ class StatusViewport {
   WebKitWebView* web_view() const { return m_web_browser.view(); }
 
  private:
+  friend struct SignalTable;  // holds each handler against its signal
   static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
 
   WebViewHolder m_web_browser;  // declared first: Frame2 lets go of the view before it dies
