@@ -7,7 +7,7 @@
 #include <memory>
 #include <utility>
 
-#include "glib/escaped_failure.hpp"
+#include "glib/guarded.hpp"
 
 namespace veltrane {
 
@@ -25,30 +25,23 @@ constexpr const char* kBusPath = "/org/freedesktop/DBus";
 
 using Reply = std::function<void(GVariant*)>;
 
+void OnReply(GObject* source, GAsyncResult* result, gpointer data) {
+  const std::unique_ptr<Reply> done(static_cast<Reply*>(data));
+  g_autoptr(GError) error = nullptr;
+  g_autoptr(GVariant) reply =
+      g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+  if (!g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) (*done)(reply);
+}
+
 // One method call. `done` has the reply, or null where the call failed; it is not called once
 // the cancellable is cancelled, so it may use what owns the cancellable.
 void Call(GDBusConnection* bus, GCancellable* cancellable, const char* destination,
           const char* path, const char* interface, const char* method, GVariant* parameters,
           const char* reply_type, Reply done) {
-  g_dbus_connection_call(
-      bus, destination, path, interface, method, parameters,
-      reply_type != nullptr ? G_VARIANT_TYPE(reply_type) : nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START,
-      kCallTimeoutMs, cancellable,
-      [](GObject* source, GAsyncResult* result, gpointer data) {
-        const std::unique_ptr<Reply> done(static_cast<Reply*>(data));
-        g_autoptr(GError) error = nullptr;
-        GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
-        const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
-        if (!cancelled) {
-          try {
-            (*done)(reply);
-          } catch (...) {
-            HandleEscapedFailure();
-          }
-        }
-        if (reply != nullptr) g_variant_unref(reply);
-      },
-      new Reply(std::move(done)));
+  g_dbus_connection_call(bus, destination, path, interface, method, parameters,
+                         reply_type != nullptr ? G_VARIANT_TYPE(reply_type) : nullptr,
+                         G_DBUS_CALL_FLAGS_NO_AUTO_START, kCallTimeoutMs, cancellable,
+                         Guarded<&OnReply>, new Reply(std::move(done)));
 }
 
 }  // namespace
@@ -65,23 +58,23 @@ AccessibleActivation::AccessibleActivation(GtkWindow* window)
     Connect(address);
     return;
   }
-  g_bus_get(
-      G_BUS_TYPE_SESSION, m_cancellable.get(),
-      [](GObject*, GAsyncResult* result, gpointer data) {
-        g_autoptr(GError) error = nullptr;
-        const GObjectPtr<GDBusConnection> session(g_bus_get_finish(result, &error));
-        const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
-        if (cancelled || !session) return;
-        auto* self = static_cast<AccessibleActivation*>(data);
-        Call(session.get(), self->m_cancellable.get(), "org.a11y.Bus", "/org/a11y/bus",
-             "org.a11y.Bus", "GetAddress", nullptr, "(s)", [self](GVariant* reply) {
-               if (reply == nullptr) return;
-               const char* address = nullptr;
-               g_variant_get(reply, "(&s)", &address);
-               self->Connect(address);
-             });
-      },
-      this);
+  g_bus_get(G_BUS_TYPE_SESSION, m_cancellable.get(), Guarded<&AccessibleActivation::OnSessionBus>,
+            this);
+}
+
+void AccessibleActivation::OnSessionBus(GObject*, GAsyncResult* result, gpointer data) {
+  g_autoptr(GError) error = nullptr;
+  const GObjectPtr<GDBusConnection> session(g_bus_get_finish(result, &error));
+  const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+  if (cancelled || !session) return;
+  auto* self = static_cast<AccessibleActivation*>(data);
+  Call(session.get(), self->m_cancellable.get(), "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus",
+       "GetAddress", nullptr, "(s)", [self](GVariant* reply) {
+         if (reply == nullptr) return;
+         const char* address = nullptr;
+         g_variant_get(reply, "(&s)", &address);
+         self->Connect(address);
+       });
 }
 
 AccessibleActivation::~AccessibleActivation() { Stop(); }
@@ -91,17 +84,17 @@ void AccessibleActivation::Connect(const char* address) {
       address,
       static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                         G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-      nullptr, m_cancellable.get(),
-      [](GObject*, GAsyncResult* result, gpointer data) {
-        g_autoptr(GError) error = nullptr;
-        GObjectPtr<GDBusConnection> bus(g_dbus_connection_new_for_address_finish(result, &error));
-        const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
-        if (cancelled || !bus) return;
-        auto* self = static_cast<AccessibleActivation*>(data);
-        self->m_bus = std::move(bus);
-        self->AskListeners();
-      },
-      this);
+      nullptr, m_cancellable.get(), Guarded<&AccessibleActivation::OnConnected>, this);
+}
+
+void AccessibleActivation::OnConnected(GObject*, GAsyncResult* result, gpointer data) {
+  g_autoptr(GError) error = nullptr;
+  GObjectPtr<GDBusConnection> bus(g_dbus_connection_new_for_address_finish(result, &error));
+  const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+  if (cancelled || !bus) return;
+  auto* self = static_cast<AccessibleActivation*>(data);
+  self->m_bus = std::move(bus);
+  self->AskListeners();
 }
 
 // GTK's connection is known by this process's id; until GTK has connected there is none.
@@ -168,16 +161,16 @@ void AccessibleActivation::AskListeners() {
 void AccessibleActivation::Watch() {
   m_heard = g_dbus_connection_signal_subscribe(
       m_bus.get(), nullptr, "org.a11y.atspi.Event.Window", "Activate", nullptr, nullptr,
-      G_DBUS_SIGNAL_FLAGS_NONE,
-      [](GDBusConnection*, const char* sender, const char*, const char*, const char*, GVariant*,
-         gpointer data) {
-        auto* self = static_cast<AccessibleActivation*>(data);
-        const auto& gtk = self->m_gtk_names;
-        if (std::find(gtk.begin(), gtk.end(), sender) != gtk.end()) self->Stop();
-      },
-      this, nullptr);
+      G_DBUS_SIGNAL_FLAGS_NONE, Guarded<&AccessibleActivation::OnActivated>, this, nullptr);
   Call(m_bus.get(), m_cancellable.get(), kBusName, kBusPath, kBusName, "GetId", nullptr, "(s)",
        [this](GVariant*) { Tell(); });
+}
+
+void AccessibleActivation::OnActivated(GDBusConnection*, const char* sender, const char*,
+                                       const char*, const char*, GVariant*, gpointer data) {
+  auto* self = static_cast<AccessibleActivation*>(data);
+  const auto& gtk = self->m_gtk_names;
+  if (std::find(gtk.begin(), gtk.end(), sender) != gtk.end()) self->Stop();
 }
 
 // GTK tells of the window's activation only while the window is active; until then, GTK's own
@@ -195,25 +188,18 @@ void AccessibleActivation::Tell() {
 void AccessibleActivation::Later(void (AccessibleActivation::*next)(), guint milliseconds) {
   if (g_get_monotonic_time() > m_deadline) return Stop();
   m_next = next;
-  m_later = g_timeout_add(
-      milliseconds,
-      [](gpointer data) {
-        auto* self = static_cast<AccessibleActivation*>(data);
-        self->m_later = 0;
-        try {
-          (self->*(self->m_next))();
-        } catch (...) {
-          HandleEscapedFailure();
-        }
-        return G_SOURCE_REMOVE;
-      },
-      this);
+  m_later.StartTimeout<&AccessibleActivation::RunNext>(milliseconds, this);
+}
+
+void AccessibleActivation::RunNext(gpointer data) {
+  auto* self = static_cast<AccessibleActivation*>(data);
+  (self->*(self->m_next))();
 }
 
 // Replies still on their way are dropped.
 void AccessibleActivation::Stop() {
   g_cancellable_cancel(m_cancellable.get());
-  g_clear_handle_id(&m_later, g_source_remove);
+  m_later.Stop();
   if (!m_bus) return;
   if (m_heard != 0) g_dbus_connection_signal_unsubscribe(m_bus.get(), m_heard);
   m_heard = 0;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "glib/glib_source.hpp"
 #include "glib/gobject_ptr.hpp"
 
 namespace veltrane {
@@ -28,6 +29,12 @@ class AccessibleActivation {
   AccessibleActivation& operator=(const AccessibleActivation&) = delete;
 
  private:
+  static void OnSessionBus(GObject* source, GAsyncResult* result, gpointer self);
+  static void OnConnected(GObject* source, GAsyncResult* result, gpointer self);
+  static void OnActivated(GDBusConnection* bus, const char* sender, const char* path,
+                          const char* interface, const char* signal, GVariant* parameters,
+                          gpointer self);
+  static void RunNext(gpointer self);
   void Connect(const char* address);
   void AskListeners();
   void FindGtk();
@@ -44,7 +51,7 @@ class AccessibleActivation {
   // This process's connections on the bus other than the watch's own: GTK's, once it has one.
   std::vector<std::string> m_gtk_names;
   guint m_heard = 0;
-  guint m_later = 0;
+  MainLoopSource m_later;
   void (AccessibleActivation::*m_next)() = nullptr;
 };
 

@@ -56,10 +56,13 @@ ContrastWatch::ContrastWatch(GtkWindow* window, std::function<void()> changed)
                            "gtk-interface-contrast", "gtk-interface-color-scheme"}) {
     // The last two are GTK 4.20's.
     if (!g_object_class_find_property(G_OBJECT_GET_CLASS(settings), name)) continue;
-    m_settings.push_back(Connect<void(GObject*, GParamSpec*)>(
-        settings, ("notify::" + std::string(name)).c_str(),
-        [this](GObject*, GParamSpec*) { SettingChanged(); }, G_CONNECT_AFTER));
+    m_settings.push_back(Connect<&ContrastWatch::OnSettingChanged>(
+        settings, ("notify::" + std::string(name)).c_str(), this, G_CONNECT_AFTER));
   }
+}
+
+void ContrastWatch::OnSettingChanged(GtkSettings*, GParamSpec*, gpointer self) {
+  static_cast<ContrastWatch*>(self)->SettingChanged();
 }
 
 Surroundings ContrastWatch::Read() const {
@@ -72,13 +75,16 @@ void ContrastWatch::SettingChanged() {
   // GTK loads the theme anew as the setting changes; the theme's colours are read once it has,
   // and once for settings that change together.
   if (m_pending.Pending()) return;
-  m_pending.Start([this] {
-    const OwnColours colours = ColoursFor(Read());
-    if (colours != m_colours) {
-      m_colours = colours;
-      m_changed();
-    }
-  });
+  m_pending.StartIdle<&ContrastWatch::ReadColours>(this);
+}
+
+void ContrastWatch::ReadColours(gpointer self) {
+  auto* watch = static_cast<ContrastWatch*>(self);
+  const OwnColours colours = ColoursFor(watch->Read());
+  if (colours != watch->m_colours) {
+    watch->m_colours = colours;
+    watch->m_changed();
+  }
 }
 
 }  // namespace veltrane

@@ -24,6 +24,9 @@ class ContrastWatch {
   const OwnColours& Colours() const { return m_colours; }
 
  private:
+  friend struct SignalTable;  // holds each handler against its signal
+  static void OnSettingChanged(GtkSettings* settings, GParamSpec* property, gpointer self);
+  static void ReadColours(gpointer self);
   void SettingChanged();
   Surroundings Read() const;
 
@@ -31,7 +34,7 @@ class ContrastWatch {
   std::function<void()> m_changed;
   OwnColours m_colours;
   std::vector<SignalConnection> m_settings;
-  IdleWork m_pending;
+  MainLoopSource m_pending;
 };
 
 }  // namespace veltrane

@@ -34,6 +34,13 @@ std::string DescribeCurrentException() {
 
 void OnEscapedException() { CurrentReport()(DescribeCurrentException()); }
 
+void OnResponse(GtkDialog*, int, gpointer loop) { g_main_loop_quit(static_cast<GMainLoop*>(loop)); }
+
+gboolean OnCloseRequest(GtkWindow*, gpointer loop) {
+  g_main_loop_quit(static_cast<GMainLoop*>(loop));
+  return FALSE;
+}
+
 void ShowModalErrorDialog(const std::string& what) {
   // GtkAlertDialog comes with GTK 4.10; Debian 12 has 4.8.
   G_GNUC_BEGIN_IGNORE_DEPRECATIONS
@@ -44,14 +51,9 @@ void ShowModalErrorDialog(const std::string& what) {
   const GObjectPtr<GtkWindow> window(GTK_WINDOW(g_object_ref(dialog)));
   gtk_window_set_title(window.get(), "Veltrane免费网络电话");
   g_autoptr(GMainLoop) loop = g_main_loop_new(nullptr, FALSE);
-  const auto quit = [&loop](auto...) { g_main_loop_quit(loop); };
   const SignalConnection responded =
-      Connect<void(GtkDialog*, int)>(dialog, "response", quit, G_CONNECT_AFTER);
-  const SignalConnection closed =
-      Connect<gboolean(GtkWindow*)>(dialog, "close-request", [&loop](GtkWindow*) -> gboolean {
-        g_main_loop_quit(loop);
-        return FALSE;
-      });
+      Connect<&OnResponse>(dialog, "response", loop, G_CONNECT_AFTER);
+  const SignalConnection closed = Connect<&OnCloseRequest>(dialog, "close-request", loop);
   gtk_window_present(window.get());
   g_main_loop_run(loop);
   gtk_window_destroy(window.get());

@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include "app/limited_entry.hpp"
+#include "glib/guarded.hpp"
 
 namespace veltrane {
 
@@ -15,6 +16,8 @@ void UsePlainInputMethod(GtkText* text) {
   g_object_set(text, "im-module", kPlainInputMethod, nullptr);
 }
 
+void OnSeatAdded(GdkDisplay*, GdkSeat*, gpointer text) { UsePlainInputMethod(GTK_TEXT(text)); }
+
 // GTK's text hides the pointer as its context changes, and warns where the display has no seat
 // to hide it on (a compositor with no input, as in a headless session). With no seat no key can
 // come either, so the change waits for the first.
@@ -24,10 +27,8 @@ void UsePlainInputMethodOnceKeysCanCome(GtkText* text) {
     UsePlainInputMethod(text);
     return;
   }
-  g_signal_connect_object(display, "seat-added", G_CALLBACK(+[](GdkDisplay*, GdkSeat*, GtkText* t) {
-                            UsePlainInputMethod(t);
-                          }),
-                          text, G_CONNECT_DEFAULT);
+  g_signal_connect_object(display, "seat-added", G_CALLBACK(Guarded<&OnSeatAdded>), text,
+                          G_CONNECT_DEFAULT);
 }
 
 constexpr GtkInputHints kNumberHints =

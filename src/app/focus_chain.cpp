@@ -9,12 +9,13 @@ FocusChain::FocusChain(GtkWidget* window, std::vector<GtkWidget*> order)
   GtkEventController* keys = gtk_event_controller_key_new();
   // Capture phase, so that a focused web view cannot swallow Tab.
   gtk_event_controller_set_propagation_phase(keys, GTK_PHASE_CAPTURE);
-  m_key_pressed = Connect<gboolean(GtkEventControllerKey*, guint, guint, GdkModifierType)>(
-      keys, "key-pressed",
-      [this](GtkEventControllerKey*, guint keyval, guint, GdkModifierType state) -> gboolean {
-        return on_key_pressed(keyval, state);
-      });
+  m_key_pressed = Connect<&FocusChain::OnKeyPressed>(keys, "key-pressed", this);
   gtk_widget_add_controller(window, keys);
+}
+
+gboolean FocusChain::OnKeyPressed(GtkEventControllerKey*, guint keyval, guint,
+                                  GdkModifierType state, gpointer self) {
+  return static_cast<FocusChain*>(self)->on_key_pressed(keyval, state);
 }
 
 std::size_t FocusChain::IndexOfFocus() const {

@@ -18,6 +18,9 @@ class FocusChain {
   FocusChain& operator=(const FocusChain&) = delete;
 
  private:
+  friend struct SignalTable;  // holds each handler against its signal
+  static gboolean OnKeyPressed(GtkEventControllerKey* keys, guint keyval, guint keycode,
+                               GdkModifierType state, gpointer self);
   bool on_key_pressed(guint keyval, GdkModifierType state);
   std::size_t IndexOfFocus() const;
 

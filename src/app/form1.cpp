@@ -99,17 +99,16 @@ Form1::Form1(BuildTimeSettings settings, std::unique_ptr<RandomFraction> random,
   accessible::Name(m_client_area.get(), kProductName);
   accessible::QuietLabelActions(m_client_area.get());
 
-  m_handlers.push_back(Connect<void(GtkButton*)>(
-      m_Command1.get(), "clicked", [this](GtkButton*) { on_Command1_clicked(); }, G_CONNECT_AFTER));
-  m_handlers.push_back(Connect<void(GtkButton*)>(
-      m_Command2.get(), "clicked", [this](GtkButton*) { on_Command2_clicked(); }, G_CONNECT_AFTER));
-  m_handlers.push_back(Connect<void(GtkButton*)>(
-      m_Command3.get(), "clicked", [this](GtkButton*) { on_Command3_clicked(); }, G_CONNECT_AFTER));
+  m_handlers.push_back(
+      Connect<&Form1::OnCommand1Clicked>(m_Command1.get(), "clicked", this, G_CONNECT_AFTER));
+  m_handlers.push_back(
+      Connect<&Form1::OnCommand2Clicked>(m_Command2.get(), "clicked", this, G_CONNECT_AFTER));
+  m_handlers.push_back(
+      Connect<&Form1::OnCommand3Clicked>(m_Command3.get(), "clicked", this, G_CONNECT_AFTER));
   GtkGesture* link_click = gtk_gesture_click_new();
   gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(link_click), GDK_BUTTON_PRIMARY);
-  m_handlers.push_back(Connect<void(GtkGestureClick*, int, double, double)>(
-      link_click, "released",
-      [this](GtkGestureClick*, int, double, double) { on_Label6_released(); }, G_CONNECT_AFTER));
+  m_handlers.push_back(
+      Connect<&Form1::OnLabel6Released>(link_click, "released", this, G_CONNECT_AFTER));
   gtk_widget_add_controller(m_Label6.get(), GTK_EVENT_CONTROLLER(link_click));
 }
 
@@ -166,6 +165,22 @@ void Form1::PlaceButton(GtkWidget* button, const char* name, int left, int top) 
 void Form1::LabelFieldBy(GtkWidget* field, GtkWidget* caption) {
   gtk_accessible_update_relation(GTK_ACCESSIBLE(field), GTK_ACCESSIBLE_RELATION_LABELLED_BY,
                                  caption, nullptr, -1);
+}
+
+void Form1::OnCommand1Clicked(GtkButton*, gpointer self) {
+  static_cast<Form1*>(self)->on_Command1_clicked();
+}
+
+void Form1::OnCommand2Clicked(GtkButton*, gpointer self) {
+  static_cast<Form1*>(self)->on_Command2_clicked();
+}
+
+void Form1::OnCommand3Clicked(GtkButton*, gpointer self) {
+  static_cast<Form1*>(self)->on_Command3_clicked();
+}
+
+void Form1::OnLabel6Released(GtkGestureClick*, int, double, double, gpointer self) {
+  static_cast<Form1*>(self)->on_Label6_released();
 }
 
 void Form1::on_Command1_clicked() {

@@ -60,6 +60,7 @@ class Form1 {
   GtkWidget* ControlNamed(const std::string& name);
 
  private:
+  friend struct SignalTable;  // holds each handler against its signal
   void PlaceLabel(GtkWidget* label, const char* name, TwipsBox box);
   void PlaceField(GtkWidget* field, FieldText& text, const char* name, TwipsBox box);
   void AddHiddenField(LimitedEntry& field, const char* name, int top, const char* text);
@@ -68,6 +69,11 @@ class Form1 {
   void LabelFieldBy(GtkWidget* field, GtkWidget* caption);
   void Restyle();
 
+  static void OnCommand1Clicked(GtkButton* button, gpointer self);
+  static void OnCommand2Clicked(GtkButton* button, gpointer self);
+  static void OnCommand3Clicked(GtkButton* button, gpointer self);
+  static void OnLabel6Released(GtkGestureClick* click, int presses, double x, double y,
+                               gpointer self);
   void on_Command1_clicked();
   void on_Command2_clicked();
   void on_Command3_clicked();

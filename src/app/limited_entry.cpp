@@ -7,11 +7,13 @@ namespace veltrane {
 TypingLimit::TypingLimit(GtkWidget* field, int typing_limit)
     : m_field(field), m_typing_limit(typing_limit) {
   // Typing and pasting reach the field through its inner text's insert-text signal.
-  m_insert_text = Connect<void(GtkEditable*, const char*, int, int*)>(
-      DelegateOf(field), "insert-text",
-      [this](GtkEditable*, const char* text, int length, int* position) {
-        on_delegate_insert_text(text, length, position);
-      });
+  m_insert_text =
+      Connect<&TypingLimit::OnDelegateInsertText>(DelegateOf(field), "insert-text", this);
+}
+
+void TypingLimit::OnDelegateInsertText(GtkEditable*, const char* text, int length, int* position,
+                                       gpointer self) {
+  static_cast<TypingLimit*>(self)->on_delegate_insert_text(text, length, position);
 }
 
 void TypingLimit::SetProgramText(const std::string& text) {

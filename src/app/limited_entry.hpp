@@ -28,6 +28,9 @@ class TypingLimit : public FieldText {
   void SetProgramText(const std::string& text) override;
 
  private:
+  friend struct SignalTable;  // holds each handler against its signal
+  static void OnDelegateInsertText(GtkEditable* delegate, const char* text, int length,
+                                   int* position, gpointer self);
   void on_delegate_insert_text(const char* text, int length, int* position);
 
   GtkWidget* m_field;

@@ -19,16 +19,18 @@ MaskedText::MaskedText(GtkWidget* field, TypingLimit& limit) : m_field(field), m
   // Whatever is typed, pasted, dropped or set reaches the field through its inner text's
   // insert-text; every removal, by any way, goes through the buffer.
   GtkEditable* delegate = DelegateOf(field);
-  m_insert_text = Connect<void(GtkEditable*, const char*, int, int*)>(
-      delegate, "insert-text", [this](GtkEditable*, const char* text, int length, int* position) {
-        on_delegate_insert_text(text, length, position);
-      });
-  m_deleted_text = Connect<void(GtkEntryBuffer*, guint, guint)>(
-      gtk_text_get_buffer(GTK_TEXT(delegate)), "deleted-text",
-      [this](GtkEntryBuffer*, guint position, guint count) {
-        on_buffer_deleted_text(position, count);
-      },
-      G_CONNECT_AFTER);
+  m_insert_text = Connect<&MaskedText::OnDelegateInsertText>(delegate, "insert-text", this);
+  m_deleted_text = Connect<&MaskedText::OnBufferDeletedText>(
+      gtk_text_get_buffer(GTK_TEXT(delegate)), "deleted-text", this, G_CONNECT_AFTER);
+}
+
+void MaskedText::OnDelegateInsertText(GtkEditable*, const char* text, int length, int* position,
+                                      gpointer self) {
+  static_cast<MaskedText*>(self)->on_delegate_insert_text(text, length, position);
+}
+
+void MaskedText::OnBufferDeletedText(GtkEntryBuffer*, guint position, guint count, gpointer self) {
+  static_cast<MaskedText*>(self)->on_buffer_deleted_text(position, count);
 }
 
 MaskedText::~MaskedText() { explicit_bzero(m_secret.data(), m_secret.size()); }

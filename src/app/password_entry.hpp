@@ -26,6 +26,11 @@ class MaskedText : public FieldText {
   void SetProgramText(const std::string& text) override { m_limit.SetProgramText(text); }
 
  private:
+  friend struct SignalTable;  // holds each handler against its signal
+  static void OnDelegateInsertText(GtkEditable* delegate, const char* text, int length,
+                                   int* position, gpointer self);
+  static void OnBufferDeletedText(GtkEntryBuffer* buffer, guint position, guint count,
+                                  gpointer self);
   void on_delegate_insert_text(const char* text, int length, int* position);
   void on_buffer_deleted_text(guint position, guint count);
 

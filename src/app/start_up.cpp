@@ -20,14 +20,14 @@ StartUp::StartUp(GtkApplication* application, const BuildTimeSettings& settings,
           std::move(environment_for_children)) {
   SetFailureDialogParent(m_window.window());
   m_window.Load();
-  m_activate = Connect<void(GApplication*)>(
-      application, "activate",
-      [this](GApplication* activated) {
-        gtk_application_add_window(GTK_APPLICATION(activated), m_window.window());
-        gtk_window_present(m_window.window());
-        m_accessible_activation.emplace(m_window.window());
-      },
-      G_CONNECT_AFTER);
+  m_activate = Connect<&StartUp::OnActivate>(application, "activate", this, G_CONNECT_AFTER);
+}
+
+void StartUp::OnActivate(GApplication* application, gpointer self) {
+  auto* start_up = static_cast<StartUp*>(self);
+  gtk_application_add_window(GTK_APPLICATION(application), start_up->m_window.window());
+  gtk_window_present(start_up->m_window.window());
+  start_up->m_accessible_activation.emplace(start_up->m_window.window());
 }
 
 StartUp::~StartUp() { SetFailureDialogParent(nullptr); }

@@ -28,6 +28,9 @@ class StartUp {
   Form1& window() { return m_window; }
 
  private:
+  friend struct SignalTable;  // holds each handler against its signal
+  static void OnActivate(GApplication* application, gpointer self);
+
   Form1 m_window;
   SignalConnection m_activate;
   std::optional<AccessibleActivation> m_accessible_activation;

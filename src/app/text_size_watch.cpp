@@ -1,14 +1,19 @@
 #include "app/text_size_watch.hpp"
 
+#include <utility>
+
 #include "layout/pixels.hpp"
 
 namespace veltrane {
 
 TextSizeWatch::TextSizeWatch(GtkWindow* window, std::function<void(int xft_dpi)> changed)
     : m_window(GTK_WIDGET(window)), m_changed(std::move(changed)) {
-  m_setting = Connect<void(GObject*, GParamSpec*)>(
-      gtk_settings_get_default(), "notify::gtk-xft-dpi",
-      [this](GObject*, GParamSpec*) { Changed(); }, G_CONNECT_AFTER);
+  m_setting = Connect<&TextSizeWatch::OnSettingChanged>(
+      gtk_settings_get_default(), "notify::gtk-xft-dpi", this, G_CONNECT_AFTER);
+}
+
+void TextSizeWatch::OnSettingChanged(GtkSettings*, GParamSpec*, gpointer self) {
+  static_cast<TextSizeWatch*>(self)->Changed();
 }
 
 int TextSizeWatch::Current() {
@@ -33,16 +38,25 @@ void TextSizeWatch::Changed() {
 
 void TextSizeWatch::AfterNextPicture(std::function<void()> then) {
   m_painted.Disconnect();
-  m_restyled.Cancel();
+  m_restyled.Stop();
+  m_after_picture = nullptr;
   GdkFrameClock* clock = gtk_widget_get_frame_clock(m_window);
   if (clock == nullptr) return then();  // not shown yet: it is styled anew when it is
-  m_painted = Connect<void(GdkFrameClock*)>(
-      clock, "paint",
-      [this, then = std::move(then)](GdkFrameClock*) {
-        m_restyled.Start(then);
-        m_painted.Disconnect();
-      },
-      G_CONNECT_AFTER);
+  m_after_picture = std::move(then);
+  m_painted = Connect<&TextSizeWatch::OnPaint>(clock, "paint", this, G_CONNECT_AFTER);
+}
+
+void TextSizeWatch::OnPaint(GdkFrameClock*, gpointer self) {
+  auto* watch = static_cast<TextSizeWatch*>(self);
+  watch->m_restyled.StartIdle<&TextSizeWatch::RunAfterPicture>(watch);
+  watch->m_painted.Disconnect();
+}
+
+void TextSizeWatch::RunAfterPicture(gpointer self) {
+  // What runs may ask for the next picture.
+  const std::function<void()> then =
+      std::exchange(static_cast<TextSizeWatch*>(self)->m_after_picture, nullptr);
+  then();
 }
 
 }  // namespace veltrane

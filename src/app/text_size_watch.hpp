@@ -23,6 +23,10 @@ class TextSizeWatch {
   static int Current();
 
  private:
+  friend struct SignalTable;  // holds each handler against its signal
+  static void OnSettingChanged(GtkSettings* settings, GParamSpec* property, gpointer self);
+  static void OnPaint(GdkFrameClock* clock, gpointer self);
+  static void RunAfterPicture(gpointer self);
   void Changed();
   void AfterNextPicture(std::function<void()> then);
 
@@ -31,7 +35,8 @@ class TextSizeWatch {
   SignalConnection m_setting;
   bool m_change_pending = false;
   SignalConnection m_painted;
-  IdleWork m_restyled;
+  MainLoopSource m_restyled;
+  std::function<void()> m_after_picture;
 };
 
 }  // namespace veltrane

@@ -28,21 +28,22 @@ TitleBarFit::TitleBarFit(GtkWindow* window)
   // It asks for no more than its shortest form, and takes whatever the buttons leave it.
   gtk_label_set_max_width_chars(title, kShortestTitleCharacters);
   gtk_widget_set_hexpand(m_title.get(), TRUE);
-  m_title_changed = Connect<void(GObject*, GParamSpec*)>(
-      window, "notify::title",
-      [this](GObject*, GParamSpec*) {
-        const char* text = gtk_window_get_title(m_window);
-        gtk_label_set_text(GTK_LABEL(m_title.get()), text != nullptr ? text : "");
-      },
-      G_CONNECT_AFTER);
-  m_realized = Connect<void(GtkWidget*)>(
-      window, "realize", [this](GtkWidget*) { OnRealize(); }, G_CONNECT_AFTER);
+  m_title_changed =
+      Connect<&TitleBarFit::OnTitleChanged>(window, "notify::title", this, G_CONNECT_AFTER);
+  m_realized = Connect<&TitleBarFit::OnRealize>(window, "realize", this, G_CONNECT_AFTER);
 }
 
-void TitleBarFit::OnRealize() {
-  GtkHeaderBar* decoration = DecorationOf(GTK_WIDGET(m_window));
-  if (decoration == nullptr || gtk_widget_get_parent(m_title.get()) != nullptr) return;
-  gtk_header_bar_set_title_widget(decoration, m_title.get());
+void TitleBarFit::OnTitleChanged(GtkWindow* window, GParamSpec*, gpointer self) {
+  const char* text = gtk_window_get_title(window);
+  gtk_label_set_text(GTK_LABEL(static_cast<TitleBarFit*>(self)->m_title.get()),
+                     text != nullptr ? text : "");
+}
+
+void TitleBarFit::OnRealize(GtkWidget* window, gpointer self) {
+  auto* fit = static_cast<TitleBarFit*>(self);
+  GtkHeaderBar* decoration = DecorationOf(window);
+  if (decoration == nullptr || gtk_widget_get_parent(fit->m_title.get()) != nullptr) return;
+  gtk_header_bar_set_title_widget(decoration, fit->m_title.get());
 }
 
 }  // namespace veltrane

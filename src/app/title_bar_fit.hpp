@@ -18,7 +18,9 @@ class TitleBarFit {
   TitleBarFit& operator=(const TitleBarFit&) = delete;
 
  private:
-  void OnRealize();
+  friend struct SignalTable;  // holds each handler against its signal
+  static void OnTitleChanged(GtkWindow* window, GParamSpec* property, gpointer self);
+  static void OnRealize(GtkWidget* window, gpointer self);
 
   GtkWindow* m_window;
   GObjectPtr<GtkWidget> m_title;

@@ -2,10 +2,11 @@
 
 #include <glib-object.h>
 
+#include <tuple>
 #include <type_traits>
 #include <utility>
 
-#include "glib/escaped_failure.hpp"
+#include "glib/guarded.hpp"
 
 namespace veltrane {
 
@@ -39,7 +40,7 @@ class SignalConnection {
     if (m_instance == nullptr) return;
     // An object being disposed has dropped its handlers already.
     if (g_signal_handler_is_connected(m_instance, m_id)) {
-      g_signal_handler_disconnect(m_instance, m_id);
+      g_clear_signal_handler(&m_id, m_instance);
     }
     g_object_remove_weak_pointer(m_instance, reinterpret_cast<gpointer*>(&m_instance));
     m_instance = nullptr;
@@ -53,40 +54,27 @@ class SignalConnection {
 
 namespace signal_detail {
 
-template <typename Signature>
-struct Trampoline;
+template <typename Function>
+struct Handler;
 
-template <typename R, typename... Args>
-struct Trampoline<R(Args...)> {
-  template <typename F>
-  static R Call(Args... args, gpointer functor) {
-    try {
-      return (*static_cast<F*>(functor))(args...);
-    } catch (...) {
-      HandleEscapedFailure();
-      if constexpr (!std::is_void_v<R>) return R{};
-    }
-  }
+template <typename R, typename Instance, typename... Args>
+struct Handler<R (*)(Instance, Args...)> {
+  using Last = std::tuple_element_t<sizeof...(Args) - 1, std::tuple<Args...>>;
+  static constexpr bool kTakesUserDataLast = sizeof...(Args) > 0 && std::is_same_v<Last, gpointer>;
 };
-
-template <typename F>
-void Delete(gpointer functor, GClosure*) {
-  delete static_cast<F*>(functor);
-}
 
 }  // namespace signal_detail
 
-// Connects `handler` to the signal, whose C handler has the arguments of `Signature` (the
-// instance first, the user data left out). An exception escaping the handler goes to
-// HandleEscapedFailure.
-template <typename Signature, typename F>
-[[nodiscard]] SignalConnection Connect(gpointer instance, const char* signal, F handler,
+// Connects `OnSignal`, a function with the signal's own C signature (the instance first, the
+// user data last), to the signal of `instance`, with `data` as its user data. An exception
+// escaping it goes to HandleEscapedFailure.
+template <auto OnSignal>
+[[nodiscard]] SignalConnection Connect(gpointer instance, const char* signal, gpointer data,
                                        GConnectFlags flags = G_CONNECT_DEFAULT) {
-  using Functor = std::decay_t<F>;
-  const gulong id = g_signal_connect_data(
-      instance, signal,
-      reinterpret_cast<GCallback>(&signal_detail::Trampoline<Signature>::template Call<Functor>),
-      new Functor(std::move(handler)), &signal_detail::Delete<Functor>, flags);
+  static_assert(signal_detail::Handler<decltype(OnSignal)>::kTakesUserDataLast,
+                "a handler takes its instance first and its user data, a gpointer, last");
+  const gulong id =
+      g_signal_connect_data(instance, signal, G_CALLBACK(Guarded<OnSignal>), data, nullptr, flags);
   return SignalConnection(instance, id);
 }
 

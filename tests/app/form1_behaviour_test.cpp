@@ -71,6 +71,23 @@ TEST(FailureFunnel, AFailingHandlerReachesTheReportAndSendsNothing) {
   SetFailureReport(ReportFailureAndExit);
 }
 
+// What the window is when it is first mapped.
+struct AtMap {
+  AtMap(Form1& form, GApplication* app) : form(form), app(app) {}
+
+  static void OnMap(GtkWidget*, gpointer self) {
+    auto* at_map = static_cast<AtMap*>(self);
+    at_map->address = StripAddressOf(at_map->form);
+    at_map->loading = webkit_web_view_is_loading(at_map->form.status().web_view());
+    g_application_quit(at_map->app);
+  }
+
+  Form1& form;
+  GApplication* app;
+  std::string address;
+  bool loading = false;
+};
+
 TEST(StartUp, TheStartPageLoadBeginsBeforeRegistrationAndBeforeTheWindowIsMapped) {
   const GObjectPtr<GtkApplication> application(
       gtk_application_new("net.veltrane.Phone.StartUpTest", G_APPLICATION_NON_UNIQUE));
@@ -82,16 +99,11 @@ TEST(StartUp, TheStartPageLoadBeginsBeforeRegistrationAndBeforeTheWindowIsMapped
   EXPECT_FALSE(g_application_get_is_registered(app));
   EXPECT_EQ(StripAddressOf(form), settings.StartPageAddress);
 
-  std::string address_at_map;
-  bool loading_at_map = false;
-  const SignalConnection mapped = Connect<void(GtkWidget*)>(form.window(), "map", [&](GtkWidget*) {
-    address_at_map = StripAddressOf(form);
-    loading_at_map = webkit_web_view_is_loading(form.status().web_view());
-    g_application_quit(app);
-  });
+  AtMap at_map{form, app};
+  const SignalConnection mapped = Connect<&AtMap::OnMap>(form.window(), "map", &at_map);
   EXPECT_EQ(g_application_run(app, 0, nullptr), 0);
-  EXPECT_EQ(address_at_map, settings.StartPageAddress);
-  EXPECT_TRUE(loading_at_map);
+  EXPECT_EQ(at_map.address, settings.StartPageAddress);
+  EXPECT_TRUE(at_map.loading);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "glib/guarded.hpp"
 #include "status/answer/reply_encoding.hpp"
 
 namespace veltrane {
@@ -36,7 +37,7 @@ void EncodingCheck::Start(std::function<void(bool)> done) {
   m_mime_type = webkit_uri_response_get_mime_type(response);
   m_done = std::move(done);
   m_running.reset(g_cancellable_new());
-  webkit_web_resource_get_data(resource, m_running.get(), &EncodingCheck::OnData, this);
+  webkit_web_resource_get_data(resource, m_running.get(), Guarded<&EncodingCheck::OnData>, this);
 }
 
 void EncodingCheck::Cancel() {

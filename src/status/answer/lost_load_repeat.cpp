@@ -11,17 +11,10 @@ LostLoadRepeat::LostLoadRepeat(WebKitWebView* view, StripNotices& notices,
       m_notices(notices),
       m_take_load_under_way(std::move(take_load_under_way)),
       m_load_again(std::move(load_again)) {
-  m_view_handlers = {
-      g_signal_connect(view, "load-changed", G_CALLBACK(OnLoadChanged), this),
-      g_signal_connect(view, "notify::is-web-process-responsive",
-                       G_CALLBACK(OnResponsivenessChanged), this),
-      g_signal_connect(view, "web-process-terminated", G_CALLBACK(OnWebProcessTerminated), this),
-  };
-}
-
-LostLoadRepeat::~LostLoadRepeat() {
-  g_clear_handle_id(&m_repeat_source, g_source_remove);
-  for (gulong& id : m_view_handlers) g_clear_signal_handler(&id, m_view);
+  m_responsiveness_changed = Connect<&LostLoadRepeat::OnResponsivenessChanged>(
+      view, "notify::is-web-process-responsive", this);
+  m_web_process_terminated =
+      Connect<&LostLoadRepeat::OnWebProcessTerminated>(view, "web-process-terminated", this);
 }
 
 void LostLoadRepeat::Asked(const std::string& address) {
@@ -31,8 +24,8 @@ void LostLoadRepeat::Asked(const std::string& address) {
   m_load_not_started = address;
 }
 
-void LostLoadRepeat::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
-  if (event == WEBKIT_LOAD_STARTED) static_cast<LostLoadRepeat*>(self)->m_load_not_started.reset();
+void LostLoadRepeat::LoadChanged(WebKitLoadEvent event) {
+  if (event == WEBKIT_LOAD_STARTED) m_load_not_started.reset();
 }
 
 // A page that keeps the web process from answering is ended. WebKit finds that out when a new
@@ -86,18 +79,16 @@ void LostLoadRepeat::OnWebProcessTerminated(WebKitWebView*,
 
 void LostLoadRepeat::RepeatLoadNotStartedSoon() {
   m_lost_load = std::exchange(m_load_not_started, std::nullopt);
-  if (m_lost_load && m_repeat_source == 0) {
-    m_repeat_source = g_idle_add(&LostLoadRepeat::RepeatLostLoad, this);
+  if (m_lost_load && !m_repeat_source.Pending()) {
+    m_repeat_source.StartIdle<&LostLoadRepeat::RepeatLostLoad>(this);
   }
 }
 
-gboolean LostLoadRepeat::RepeatLostLoad(gpointer self) {
+void LostLoadRepeat::RepeatLostLoad(gpointer self) {
   auto* repeat = static_cast<LostLoadRepeat*>(self);
-  repeat->m_repeat_source = 0;
   if (const auto address = std::exchange(repeat->m_lost_load, std::nullopt)) {
     repeat->m_load_again(*address);
   }
-  return G_SOURCE_REMOVE;
 }
 
 }  // namespace veltrane

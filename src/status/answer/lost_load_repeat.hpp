@@ -5,8 +5,9 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <vector>
 
+#include "glib/glib_source.hpp"
+#include "glib/signal_connection.hpp"
 #include "status/notice/strip_notices.hpp"
 
 namespace veltrane {
@@ -23,7 +24,6 @@ class LostLoadRepeat {
   LostLoadRepeat(WebKitWebView* view, StripNotices& notices,
                  std::function<bool()> take_load_under_way,
                  std::function<void(const std::string&)> load_again);
-  ~LostLoadRepeat();
   LostLoadRepeat(const LostLoadRepeat&) = delete;
   LostLoadRepeat& operator=(const LostLoadRepeat&) = delete;
 
@@ -33,13 +33,15 @@ class LostLoadRepeat {
   // Ends the web process, whose memory has grown past the strip's bound, as WebKit would:
   // the strip says the reply was too large.
   void EndTooLarge();
+  // The view's load-changed, as the strip's policy hands it on.
+  void LoadChanged(WebKitLoadEvent event);
 
  private:
-  static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+  friend struct SignalTable;  // holds each handler against its signal
   static void OnResponsivenessChanged(WebKitWebView* view, GParamSpec* property, gpointer self);
   static void OnWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
                                      gpointer self);
-  static gboolean RepeatLostLoad(gpointer self);
+  static void RepeatLostLoad(gpointer self);
   // The load asked for and not started yet, if any, is asked for again from the main loop, in
   // the web process that replaces the one going.
   void RepeatLoadNotStartedSoon();
@@ -50,9 +52,11 @@ class LostLoadRepeat {
   std::function<void(const std::string&)> m_load_again;
   std::optional<std::string> m_load_not_started;
   std::optional<std::string> m_lost_load;
-  guint m_repeat_source = 0;
+  MainLoopSource m_repeat_source;
   bool m_ending_too_large = false;
-  std::vector<gulong> m_view_handlers;
+  // Last: let go of first.
+  SignalConnection m_responsiveness_changed;
+  SignalConnection m_web_process_terminated;
 };
 
 }  // namespace veltrane

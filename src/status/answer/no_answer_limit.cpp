@@ -11,17 +11,15 @@ namespace veltrane {
 
 void NoAnswerLimit::Start() {
   m_stopped_load = false;
-  g_clear_handle_id(&m_source, g_source_remove);
-  m_source = g_timeout_add_seconds(kNoAnswerAfter.count(), &NoAnswerLimit::End, this);
+  m_source.StartTimeoutSeconds<&NoAnswerLimit::End>(kNoAnswerAfter.count(), this);
 }
 
-void NoAnswerLimit::Stop() { g_clear_handle_id(&m_source, g_source_remove); }
+void NoAnswerLimit::Stop() { m_source.Stop(); }
 
 bool NoAnswerLimit::TakeStoppedLoad() { return std::exchange(m_stopped_load, false); }
 
-gboolean NoAnswerLimit::End(gpointer self) {
+void NoAnswerLimit::End(gpointer self) {
   auto* limit = static_cast<NoAnswerLimit*>(self);
-  limit->m_source = 0;
   if (webkit_web_view_is_loading(limit->m_view)) {
     // Its failure, as cancelled, is then said as no answer.
     limit->m_stopped_load = true;
@@ -29,7 +27,6 @@ gboolean NoAnswerLimit::End(gpointer self) {
   } else {
     limit->m_notices.ShowNoticeSoon(NoAnswerLine(webkit_web_view_get_uri(limit->m_view)));
   }
-  return G_SOURCE_REMOVE;
 }
 
 }  // namespace veltrane

@@ -4,6 +4,8 @@
 
 #include <chrono>
 
+#include "glib/glib_source.hpp"
+
 // Only named here, so that the tests may read the limit without WebKit's headers.
 typedef struct _WebKitWebView WebKitWebView;
 
@@ -19,7 +21,6 @@ inline constexpr auto kNoAnswerAfter = std::chrono::seconds(30);
 class NoAnswerLimit {
  public:
   NoAnswerLimit(WebKitWebView* view, StripNotices& notices) : m_view(view), m_notices(notices) {}
-  ~NoAnswerLimit() { Stop(); }
   NoAnswerLimit(const NoAnswerLimit&) = delete;
   NoAnswerLimit& operator=(const NoAnswerLimit&) = delete;
 
@@ -31,11 +32,11 @@ class NoAnswerLimit {
   bool TakeStoppedLoad();
 
  private:
-  static gboolean End(gpointer self);
+  static void End(gpointer self);
 
   WebKitWebView* m_view;
   StripNotices& m_notices;
-  guint m_source = 0;
+  MainLoopSource m_source;
   bool m_stopped_load = false;
 };
 

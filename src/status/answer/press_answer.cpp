@@ -29,16 +29,8 @@ std::string OneLine(const std::string& message) {
 PressAnswer::PressAnswer(WebKitWebView* view, StripNotices& notices, NoAnswerLimit& limit,
                          StripGuard& guard)
     : m_view(view), m_notices(notices), m_limit(limit), m_guard(guard), m_encoding(view, guard) {
-  m_view_handlers = {
-      g_signal_connect(view, "load-changed", G_CALLBACK(OnLoadChanged), this),
-      g_signal_connect(view, "load-failed", G_CALLBACK(OnLoadFailed), this),
-      g_signal_connect(view, "notify::is-loading", G_CALLBACK(OnLoadingChanged), this),
-  };
-}
-
-PressAnswer::~PressAnswer() {
-  g_clear_handle_id(&m_unanswered_check, g_source_remove);
-  for (gulong& id : m_view_handlers) g_clear_signal_handler(&id, m_view);
+  m_load_failed = Connect<&PressAnswer::OnLoadFailed>(view, "load-failed", this);
+  m_loading_changed = Connect<&PressAnswer::OnLoadingChanged>(view, "notify::is-loading", this);
 }
 
 void PressAnswer::Asked() {
@@ -67,31 +59,30 @@ void PressAnswer::DialogSaid(const std::string& message) {
   }
 }
 
-void PressAnswer::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
-  auto* answer = static_cast<PressAnswer*>(self);
+void PressAnswer::LoadChanged(WebKitLoadEvent event) {
   if (event == WEBKIT_LOAD_STARTED) {
-    ++answer->m_loads;
-    answer->m_load_unanswered = true;
-    answer->m_failure = Failure::kNone;
-    answer->m_encoding.Cancel();
-    answer->m_guard.TakeRefusedRedirect();  // one of the page before
-    answer->m_press_not_started = false;
+    ++m_loads;
+    m_load_unanswered = true;
+    m_failure = Failure::kNone;
+    m_encoding.Cancel();
+    m_guard.TakeRefusedRedirect();  // one of the page before
+    m_press_not_started = false;
   }
   // Not at the commit: a page committed is not yet drawn, and a web process that ends before
   // the load finishes leaves the earlier page's picture in the strip (WebKit 2.54 ends it so on
   // a page that starts a view transition).
   if (event == WEBKIT_LOAD_FINISHED) {
-    answer->m_load_unanswered = false;
+    m_load_unanswered = false;
     // The page before a press that WebKit has not started yet may still finish: the press is
     // what the strip waits for.
-    if (answer->m_press_not_started) return;
-    switch (std::exchange(answer->m_failure, Failure::kNone)) {
+    if (m_press_not_started) return;
+    switch (std::exchange(m_failure, Failure::kNone)) {
       case Failure::kNone:
-        return answer->PageLoaded();
+        return PageLoaded();
       case Failure::kStoppedOnView:
         // Unless a newer load stopped it.
-        if (!answer->m_press_not_started && !webkit_web_view_is_loading(answer->m_view)) {
-          answer->PageLoaded();
+        if (!m_press_not_started && !webkit_web_view_is_loading(m_view)) {
+          PageLoaded();
         }
         return;
       case Failure::kNoAnswer:
@@ -158,19 +149,17 @@ void PressAnswer::OnLoadingChanged(WebKitWebView* view, GParamSpec*, gpointer se
   // load ends with neither a page nor a failure, and the earlier page would stay. A load that
   // fails stops loading just before it reports the failure, so the check waits for that.
   if (webkit_web_view_is_loading(view) || !answer->m_load_unanswered) return;
-  if (answer->m_unanswered_check == 0) {
-    answer->m_unanswered_check = g_idle_add(&PressAnswer::CheckUnansweredLoad, answer);
+  if (!answer->m_unanswered_check.Pending()) {
+    answer->m_unanswered_check.StartIdle<&PressAnswer::CheckUnansweredLoad>(answer);
   }
 }
 
-gboolean PressAnswer::CheckUnansweredLoad(gpointer self) {
+void PressAnswer::CheckUnansweredLoad(gpointer self) {
   auto* answer = static_cast<PressAnswer*>(self);
-  answer->m_unanswered_check = 0;
   if (answer->m_load_unanswered && !webkit_web_view_is_loading(answer->m_view)) {
     answer->m_load_unanswered = false;
     if (!answer->m_notices.Pending()) answer->m_notices.ShowNoticeSoon(Refusal::kBlockedScheme);
   }
-  return G_SOURCE_REMOVE;
 }
 
 }  // namespace veltrane

@@ -6,8 +6,9 @@
 #include <optional>
 #include <string>
 #include <utility>
-#include <vector>
 
+#include "glib/glib_source.hpp"
+#include "glib/signal_connection.hpp"
 #include "status/answer/encoding_check.hpp"
 #include "status/answer/no_answer_limit.hpp"
 #include "status/guard/strip_guard.hpp"
@@ -22,7 +23,6 @@ namespace veltrane {
 class PressAnswer {
  public:
   PressAnswer(WebKitWebView* view, StripNotices& notices, NoAnswerLimit& limit, StripGuard& guard);
-  ~PressAnswer();
   PressAnswer(const PressAnswer&) = delete;
   PressAnswer& operator=(const PressAnswer&) = delete;
 
@@ -34,13 +34,15 @@ class PressAnswer {
   bool TakeLoadUnderWay() { return std::exchange(m_load_unanswered, false); }
   // Told true when a load is asked for, and false once the strip shows its answer.
   void SetAwaitingListener(std::function<void(bool)> listener);
+  // The view's load-changed, as the strip's policy hands it on.
+  void LoadChanged(WebKitLoadEvent event);
 
  private:
-  static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+  friend struct SignalTable;  // holds each handler against its signal
   static gboolean OnLoadFailed(WebKitWebView* view, WebKitLoadEvent event, gchar* address,
                                GError* error, gpointer self);
   static void OnLoadingChanged(WebKitWebView* view, GParamSpec* property, gpointer self);
-  static gboolean CheckUnansweredLoad(gpointer self);
+  static void CheckUnansweredLoad(gpointer self);
   void PageLoaded();
   void PageShown();
   void Answered();
@@ -55,7 +57,7 @@ class PressAnswer {
   bool m_press_not_started = false;  // a press is asked for and its load has not started
   // A load has started and neither a finished page, a failure nor a notice has answered it yet.
   bool m_load_unanswered = false;
-  guint m_unanswered_check = 0;
+  MainLoopSource m_unanswered_check;
   // How the load that WebKit is about to report the end of failed, if it did. The end of a load
   // that failed is no answer, the notice is; but a page on view whose load was stopped with
   // nothing to say (a step back that was refused stops it) is what the strip shows.
@@ -65,7 +67,9 @@ class PressAnswer {
   std::optional<std::string> m_dialog_message;
   bool m_awaiting = false;
   std::function<void(bool)> m_awaiting_listener;
-  std::vector<gulong> m_view_handlers;
+  // Last: let go of first.
+  SignalConnection m_load_failed;
+  SignalConnection m_loading_changed;
 };
 
 }  // namespace veltrane

@@ -31,16 +31,19 @@ PoliteAnnouncer::PoliteAnnouncer(GtkWidget* source) : m_source(source) {
   // then sends everything it was told meanwhile as changes, so Orca 43 spoke the source's
   // message twice on the first visit. A change of focusability brings it out at once; doing it
   // when the source is first shown lets each later message go out as it comes.
-  m_export_watch = Connect<void(GtkWidget*)>(
-      m_source, "map",
-      [this](GtkWidget*) {
-        const bool focusable = gtk_widget_get_focusable(m_source);
-        gtk_widget_set_focusable(m_source, !focusable);
-        gtk_widget_set_focusable(m_source, focusable);
-        m_export_watch.Disconnect();
-      },
-      G_CONNECT_AFTER);
+  m_export_watch = Connect<&PoliteAnnouncer::OnMapped>(m_source, "map", this, G_CONNECT_AFTER);
 #endif
+}
+
+void PoliteAnnouncer::OnMapped(GtkWidget* source, gpointer self) {
+  const bool focusable = gtk_widget_get_focusable(source);
+  gtk_widget_set_focusable(source, !focusable);
+  gtk_widget_set_focusable(source, focusable);
+  static_cast<PoliteAnnouncer*>(self)->m_export_watch.Disconnect();
+}
+
+void PoliteAnnouncer::OnFocusChanged(GtkWindow*, GParamSpec*, gpointer self) {
+  static_cast<PoliteAnnouncer*>(self)->Withdraw();
 }
 
 void PoliteAnnouncer::Say(const std::string& message) {
@@ -57,9 +60,8 @@ void PoliteAnnouncer::Say(const std::string& message) {
   if (focused == nullptr || focused == m_source) return;
   m_described = focused;
   accessible::Describe(focused, message);
-  m_focus_watch = Connect<void(GObject*, GParamSpec*)>(
-      gtk_widget_get_root(m_source), "notify::focus-widget",
-      [this](GObject*, GParamSpec*) { Withdraw(); }, G_CONNECT_AFTER);
+  m_focus_watch = Connect<&PoliteAnnouncer::OnFocusChanged>(
+      gtk_widget_get_root(m_source), "notify::focus-widget", this, G_CONNECT_AFTER);
 #endif
 }
 

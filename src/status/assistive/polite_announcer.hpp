@@ -25,6 +25,9 @@ class PoliteAnnouncer {
   void Say(const std::string& message);
 
  private:
+  friend struct SignalTable;  // holds each handler against its signal
+  static void OnMapped(GtkWidget* source, gpointer self);
+  static void OnFocusChanged(GtkWindow* root, GParamSpec* property, gpointer self);
   void Withdraw();
 
   GtkWidget* m_source;

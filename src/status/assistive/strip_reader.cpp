@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "glib/guarded.hpp"
 #include "status/guard/guard_module.hpp"
 
 namespace veltrane {
@@ -21,37 +22,27 @@ struct PendingRead {
 }  // namespace
 
 StripReader::StripReader(WebKitWebView* view, std::function<void(const std::string&)> on_text)
-    : m_view(view), m_on_text(std::move(on_text)), m_alive(g_cancellable_new()) {
-  m_load_changed_id = g_signal_connect(view, "load-changed", G_CALLBACK(OnLoadChanged), this);
-}
+    : m_view(view), m_on_text(std::move(on_text)), m_alive(g_cancellable_new()) {}
 
-StripReader::~StripReader() {
-  g_clear_handle_id(&m_settle_source, g_source_remove);
-  g_cancellable_cancel(m_alive.get());
-  g_clear_signal_handler(&m_load_changed_id, m_view);
-}
+StripReader::~StripReader() { g_cancellable_cancel(m_alive.get()); }
 
-void StripReader::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
-  auto* reader = static_cast<StripReader*>(self);
+void StripReader::LoadChanged(WebKitLoadEvent event) {
   if (event == WEBKIT_LOAD_STARTED) {
-    ++reader->m_load;
-    reader->m_on_text("");
+    ++m_load;
+    m_on_text("");
   } else if (event == WEBKIT_LOAD_FINISHED) {
-    g_clear_handle_id(&reader->m_settle_source, g_source_remove);
-    reader->m_settle_source = g_timeout_add(kSettle, &StripReader::ReadSettledPage, reader);
+    m_settle_source.StartTimeout<&StripReader::ReadSettledPage>(kSettle, this);
   }
 }
 
-gboolean StripReader::ReadSettledPage(gpointer self) {
+void StripReader::ReadSettledPage(gpointer self) {
   auto* reader = static_cast<StripReader*>(self);
-  reader->m_settle_source = 0;
-  if (webkit_web_view_is_loading(reader->m_view)) return G_SOURCE_REMOVE;
+  if (webkit_web_view_is_loading(reader->m_view)) return;
   // A read of an older page is dropped when it arrives.
   // The guard module in the page's process reads it and replies with the text.
   webkit_web_view_send_message_to_page(
       reader->m_view, webkit_user_message_new(kReadTextMessage, nullptr), reader->m_alive.get(),
-      &StripReader::OnRead, new PendingRead{reader, reader->m_load});
-  return G_SOURCE_REMOVE;
+      Guarded<&StripReader::OnRead>, new PendingRead{reader, reader->m_load});
 }
 
 void StripReader::OnRead(GObject* view, GAsyncResult* result, gpointer data) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "glib/glib_source.hpp"
 #include "glib/gobject_ptr.hpp"
 
 namespace veltrane {
@@ -23,17 +24,18 @@ class StripReader {
   StripReader(const StripReader&) = delete;
   StripReader& operator=(const StripReader&) = delete;
 
+  // The view's load-changed, as the strip hands it on.
+  void LoadChanged(WebKitLoadEvent event);
+
  private:
-  static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
-  static gboolean ReadSettledPage(gpointer self);
+  static void ReadSettledPage(gpointer self);
   static void OnRead(GObject* view, GAsyncResult* result, gpointer pending);
 
   WebKitWebView* m_view;
   std::function<void(const std::string&)> m_on_text;
   GObjectPtr<GCancellable> m_alive;  // cancelled on destruction, so that no read comes back
   unsigned m_load = 0;               // the number of the load that the strip is on
-  guint m_settle_source = 0;
-  gulong m_load_changed_id = 0;
+  MainLoopSource m_settle_source;
 };
 
 }  // namespace veltrane

@@ -38,12 +38,13 @@ std::optional<Refusal> RefusalOf(WebKitResponsePolicyDecision* decision) {
   return std::nullopt;
 }
 
-gboolean OnPermissionRequest(WebKitWebView*, WebKitPermissionRequest* request, gpointer) {
+}  // namespace
+
+gboolean PageRules::OnPermissionRequest(WebKitWebView*, WebKitPermissionRequest* request,
+                                        gpointer) {
   webkit_permission_request_deny(request);
   return TRUE;
 }
-
-}  // namespace
 
 bool PageRules::MayNavigate(WebKitNavigationAction* action) {
   // Going back would bring an earlier reply back as the answer, and send its request again.
@@ -90,10 +91,6 @@ gboolean PageRules::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decisio
   return FALSE;
 }
 
-void PageRules::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
-  static_cast<PageRules*>(self)->m_guard.LoadChanged(view, event);
-}
-
 // WebKit's own dialog would sit in the middle of the view, outside the strip where nobody can
 // see or answer it, and the page (and every later load) would wait for it. It is answered at
 // once as a dismissed dialog (confirm gives false, prompt gives null, leaving a page is allowed),
@@ -116,24 +113,12 @@ void PageRules::OnDownloadStarted(WebKitNetworkSession*, WebKitDownload* downloa
 
 PageRules::PageRules(WebKitWebView* view, WebKitNetworkSession* session, StripNotices& notices,
                      StripGuard& guard, std::function<void(const std::string&)> on_dialog)
-    : m_view(view),
-      m_session(session),
-      m_notices(notices),
-      m_guard(guard),
-      m_on_dialog(std::move(on_dialog)) {
-  m_view_handlers = {
-      g_signal_connect(view, "decide-policy", G_CALLBACK(OnDecidePolicy), this),
-      g_signal_connect(view, "script-dialog", G_CALLBACK(OnScriptDialog), this),
-      g_signal_connect(view, "permission-request", G_CALLBACK(OnPermissionRequest), nullptr),
-      g_signal_connect(view, "load-changed", G_CALLBACK(OnLoadChanged), this),
-  };
-  m_download_id =
-      g_signal_connect(session, "download-started", G_CALLBACK(OnDownloadStarted), this);
-}
-
-PageRules::~PageRules() {
-  for (gulong& id : m_view_handlers) g_clear_signal_handler(&id, m_view);
-  g_clear_signal_handler(&m_download_id, m_session);
+    : m_view(view), m_notices(notices), m_guard(guard), m_on_dialog(std::move(on_dialog)) {
+  m_decide_policy = Connect<&PageRules::OnDecidePolicy>(view, "decide-policy", this);
+  m_script_dialog = Connect<&PageRules::OnScriptDialog>(view, "script-dialog", this);
+  m_permission_request =
+      Connect<&PageRules::OnPermissionRequest>(view, "permission-request", nullptr);
+  m_download_started = Connect<&PageRules::OnDownloadStarted>(session, "download-started", this);
 }
 
 }  // namespace veltrane

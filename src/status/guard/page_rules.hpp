@@ -4,8 +4,8 @@
 
 #include <functional>
 #include <string>
-#include <vector>
 
+#include "glib/signal_connection.hpp"
 #include "status/guard/strip_guard.hpp"
 #include "status/notice/strip_notices.hpp"
 
@@ -22,27 +22,33 @@ class PageRules {
   // goes to `on_dialog`.
   PageRules(WebKitWebView* view, WebKitNetworkSession* session, StripNotices& notices,
             StripGuard& guard, std::function<void(const std::string&)> on_dialog);
-  ~PageRules();
   PageRules(const PageRules&) = delete;
   PageRules& operator=(const PageRules&) = delete;
 
+  // The view's load-changed, as the strip's policy hands it on.
+  void LoadChanged(WebKitLoadEvent event) { m_guard.LoadChanged(m_view, event); }
+
  private:
+  friend struct SignalTable;  // holds each handler against its signal
   static gboolean OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
                                  WebKitPolicyDecisionType type, gpointer self);
-  static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
   static gboolean OnScriptDialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer self);
+  static gboolean OnPermissionRequest(WebKitWebView* view, WebKitPermissionRequest* request,
+                                      gpointer self);
   static void OnDownloadStarted(WebKitNetworkSession* session, WebKitDownload* download,
                                 gpointer self);
   // Whether the navigation may go on.
   bool MayNavigate(WebKitNavigationAction* action);
 
   WebKitWebView* m_view;
-  WebKitNetworkSession* m_session;
   StripNotices& m_notices;
   StripGuard& m_guard;
   std::function<void(const std::string&)> m_on_dialog;
-  std::vector<gulong> m_view_handlers;
-  gulong m_download_id = 0;
+  // Last: let go of first.
+  SignalConnection m_decide_policy;
+  SignalConnection m_script_dialog;
+  SignalConnection m_permission_request;
+  SignalConnection m_download_started;
 };
 
 }  // namespace veltrane

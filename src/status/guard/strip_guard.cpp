@@ -19,18 +19,15 @@ std::string NewMark() {
 }  // namespace
 
 StripGuard::StripGuard(WebKitWebContext* context, std::string service_base_address)
-    : m_context(context),
-      m_service_base_address(std::move(service_base_address)),
+    : m_service_base_address(std::move(service_base_address)),
       m_rule(m_service_base_address),
       m_mark(NewMark()),
       m_extensions_directory(GuardModuleDirectory()) {
   // WebKit's sandbox shows a web process nothing of the program's own folders unless asked.
   webkit_web_context_add_path_to_sandbox(context, m_extensions_directory.c_str(), TRUE);
-  m_initialize_id = g_signal_connect(context, "initialize-web-process-extensions",
-                                     G_CALLBACK(OnInitializeWebProcessExtensions), this);
+  m_initialize = Connect<&StripGuard::OnInitializeWebProcessExtensions>(
+      context, "initialize-web-process-extensions", this);
 }
-
-StripGuard::~StripGuard() { g_clear_signal_handler(&m_initialize_id, m_context); }
 
 // Each web process, the first and any that replaces it, learns the service and the mark.
 void StripGuard::OnInitializeWebProcessExtensions(WebKitWebContext* context, gpointer self) {

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "glib/gobject_ptr.hpp"
+#include "glib/signal_connection.hpp"
 #include "status/guard/sending_rule.hpp"
 
 namespace veltrane {
@@ -19,7 +20,6 @@ class StripGuard {
   // Fails, as the program does, where the guard module is not installed beside the program:
   // without it every request of a page would go out unchecked.
   StripGuard(WebKitWebContext* context, std::string service_base_address);
-  ~StripGuard();
   StripGuard(const StripGuard&) = delete;
   StripGuard& operator=(const StripGuard&) = delete;
 
@@ -35,10 +35,10 @@ class StripGuard {
   bool TakeRefusedRedirect() { return std::exchange(m_refused_redirect, false); }
 
  private:
+  friend struct SignalTable;  // holds each handler against its signal
   static void OnInitializeWebProcessExtensions(WebKitWebContext* context, gpointer self);
   bool IsOwnLoad(WebKitURIRequest* request) const;
 
-  WebKitWebContext* m_context;
   std::string m_service_base_address;
   SendingRule m_rule;
   // Known to this process and the web processes only, never sent to a server, never written.
@@ -49,7 +49,7 @@ class StripGuard {
   bool m_refused_redirect = false;
   // The press's load has been asked for and its page has not come in yet.
   bool m_press_load_provisional = false;
-  gulong m_initialize_id = 0;
+  SignalConnection m_initialize;  // last: let go of first
 };
 
 }  // namespace veltrane

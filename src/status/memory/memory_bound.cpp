@@ -23,24 +23,19 @@ constexpr unsigned long kSettledMegabytes = 4;
 MemoryBound::MemoryBound(WebKitWebView* view, std::function<void()> passed)
     : m_view(view), m_passed(std::move(passed)) {}
 
-MemoryBound::~MemoryBound() { g_clear_handle_id(&m_source, g_source_remove); }
-
 void MemoryBound::LoadAsked() {
   // The load may go to a process that is not there yet.
   m_web_processes.clear();
   m_recent.clear();
-  if (m_source == 0) m_source = g_timeout_add(kLookIntervalMilliseconds, &MemoryBound::Look, this);
+  if (!m_source.Pending()) {
+    m_source.StartTimeout<&MemoryBound::Look>(kLookIntervalMilliseconds, this);
+  }
 }
 
 bool MemoryBound::Settled() const {
   if (webkit_web_view_is_loading(m_view) || m_recent.size() < kSettledLooks) return false;
   const auto [least, most] = std::minmax_element(m_recent.begin(), m_recent.end());
   return *most - *least < kSettledMegabytes;
-}
-
-gboolean MemoryBound::Done() {
-  m_source = 0;
-  return G_SOURCE_REMOVE;
 }
 
 gboolean MemoryBound::Look(gpointer self) {
@@ -55,13 +50,14 @@ gboolean MemoryBound::Look(gpointer self) {
   // A process that has gone was replaced, or is about to be.
   if (lost_one) bound->m_web_processes = WebProcessesOf(getpid());
   if (most >= kWebProcessMemoryLimitMegabytes) {
-    bound->Done();
+    bound->m_source.Stop();
     bound->m_passed();
     return G_SOURCE_REMOVE;
   }
   bound->m_recent.push_back(most);
   if (bound->m_recent.size() > kSettledLooks) bound->m_recent.pop_front();
-  return bound->Settled() ? bound->Done() : G_SOURCE_CONTINUE;
+  // The watch is over once the page has settled. What it read is reset when the next starts.
+  return bound->Settled() ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
 }
 
 }  // namespace veltrane

@@ -6,6 +6,8 @@
 #include <functional>
 #include <vector>
 
+#include "glib/glib_source.hpp"
+
 namespace veltrane {
 
 // Bounds the memory a reply may make the strip's web process take. A reply that declares no
@@ -17,7 +19,6 @@ namespace veltrane {
 class MemoryBound {
  public:
   MemoryBound(WebKitWebView* view, std::function<void()> passed);
-  ~MemoryBound();
   MemoryBound(const MemoryBound&) = delete;
   MemoryBound& operator=(const MemoryBound&) = delete;
 
@@ -27,15 +28,12 @@ class MemoryBound {
   static gboolean Look(gpointer self);
   // Whether the page is loaded and has held still for the last looks.
   bool Settled() const;
-  // The watch is over; its source ends with the look that calls this. What it read is reset
-  // when the next one starts.
-  gboolean Done();
 
   WebKitWebView* m_view;
   std::function<void()> m_passed;
   std::vector<pid_t> m_web_processes;
   std::deque<unsigned long> m_recent;
-  guint m_source = 0;
+  MainLoopSource m_source;
 };
 
 }  // namespace veltrane

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "glib/glib_source.hpp"
 #include "status/notice/notice_pages.hpp"
 
 namespace veltrane {
@@ -15,7 +16,6 @@ namespace veltrane {
 class StripNotices {
  public:
   explicit StripNotices(WebKitWebView* view) : m_view(view) {}
-  ~StripNotices();
   StripNotices(const StripNotices&) = delete;
   StripNotices& operator=(const StripNotices&) = delete;
 
@@ -29,11 +29,11 @@ class StripNotices {
 
  private:
   void ShowSoon(std::string page);
-  static gboolean ShowPending(gpointer self);
+  static void ShowPending(gpointer self);
 
   WebKitWebView* m_view;
   std::optional<std::string> m_pending;
-  guint m_source = 0;
+  MainLoopSource m_source;
 };
 
 }  // namespace veltrane

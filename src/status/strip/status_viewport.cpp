@@ -19,7 +19,7 @@ StatusViewport::StatusViewport(int xft_dpi, const std::string& service_base_addr
       m_Frame1(AdoptNew(gtk_fixed_new())),
       m_border(AdoptNew(gtk_frame_new(nullptr))),
       m_caption(AdoptNew(gtk_label_new("状态"))),
-      m_cover(m_web_browser.view(), m_Frame2),
+      m_cover(m_Frame2),
       m_layout(GTK_FIXED(m_Frame1.get()), xft_dpi) {
   gtk_widget_set_name(m_Frame1.get(), "Frame1");
   m_layout.Size(m_Frame1.get(), kFrame1Width, kFrame1Height);
@@ -62,6 +62,19 @@ StatusViewport::StatusViewport(int xft_dpi, const std::string& service_base_addr
         m_status_bar_text.SetText(text);
         m_announcer.Say(text);
       });
+  m_load_changed =
+      Connect<&StatusViewport::OnLoadChanged>(m_web_browser.view(), "load-changed", this);
+}
+
+// The strip's one answer to each event of a load: the policy first (what the page may do, the
+// answer owed to the press, the load to repeat), then the cover over the strip, then the reader
+// of its text. The cover follows the answer, which may uncover it at the end of the load; the
+// reader hears the text last, once everything that decides what the strip shows has.
+void StatusViewport::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+  auto* viewport = static_cast<StatusViewport*>(self);
+  viewport->m_web_browser.LoadChanged(event);
+  viewport->m_cover.LoadChanged(event);
+  viewport->m_reader->LoadChanged(event);
 }
 
 void StatusViewport::ScaleTo(int xft_dpi) { m_layout.ScaleTo(xft_dpi); }

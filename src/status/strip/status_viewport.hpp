@@ -6,6 +6,7 @@
 #include <string>
 
 #include "glib/gobject_ptr.hpp"
+#include "glib/signal_connection.hpp"
 #include "layout/clip_frame.hpp"
 #include "layout/twips_layout.hpp"
 #include "status/assistive/polite_announcer.hpp"
@@ -40,6 +41,9 @@ class StatusViewport {
   WebKitWebView* web_view() const { return m_web_browser.view(); }
 
  private:
+  friend struct SignalTable;  // holds each handler against its signal
+  static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+
   WebViewHolder m_web_browser;  // declared first: Frame2 lets go of the view before it dies
   GObjectPtr<GtkWidget> m_Frame1;
   GObjectPtr<GtkWidget> m_border;
@@ -48,8 +52,9 @@ class StatusViewport {
   ClipFrame m_Frame2;
   WaitingCover m_cover;
   PoliteAnnouncer m_announcer{m_web_browser.widget()};
-  std::unique_ptr<StripReader> m_reader;  // let go of first: it disconnects from the view
+  std::unique_ptr<StripReader> m_reader;
   TwipsLayout m_layout;
+  SignalConnection m_load_changed;  // last: let go of first, before the parts that it calls
 };
 
 }  // namespace veltrane

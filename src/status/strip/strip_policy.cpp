@@ -13,6 +13,12 @@ StripPolicy::StripPolicy(WebKitWebView* view, WebKitNetworkSession* session, Str
           [view, &guard](const std::string& address) { guard.Load(view, address); }),
       m_bound(view, [this] { m_repeat.EndTooLarge(); }) {}
 
+void StripPolicy::LoadChanged(WebKitLoadEvent event) {
+  m_rules.LoadChanged(event);
+  m_answer.LoadChanged(event);
+  m_repeat.LoadChanged(event);
+}
+
 void StripPolicy::LoadAsked(const std::string& address) {
   m_notices.Drop();
   m_repeat.Asked(address);

@@ -27,6 +27,8 @@ class StripPolicy {
 
   // A new load of the address is being asked for.
   void LoadAsked(const std::string& address);
+  // The view's load-changed, handed on to the policy's parts in the order they follow a load.
+  void LoadChanged(WebKitLoadEvent event);
   // See PressAnswer::SetAwaitingListener.
   void SetAwaitingListener(std::function<void(bool)> listener) {
     m_answer.SetAwaitingListener(std::move(listener));

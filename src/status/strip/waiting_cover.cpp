@@ -22,8 +22,8 @@ std::string CoverCss(int xft_dpi) {
 
 }  // namespace
 
-WaitingCover::WaitingCover(WebKitWebView* view, ClipFrame& strip)
-    : m_label(AdoptNew(gtk_label_new(nullptr))), m_view(view), m_strip(strip) {
+WaitingCover::WaitingCover(ClipFrame& strip)
+    : m_label(AdoptNew(gtk_label_new(nullptr))), m_strip(strip) {
   GtkLabel* label = GTK_LABEL(m_label.get());
   gtk_widget_set_name(m_label.get(), "WaitingCover");
   gtk_widget_add_css_class(m_label.get(), "waiting-cover");
@@ -33,7 +33,6 @@ WaitingCover::WaitingCover(WebKitWebView* view, ClipFrame& strip)
   // Drawn only: a screen reader hears what the strip shows once it shows it, and the strip's
   // description is emptied as its next load starts.
   accessible::Hide(m_label.get());
-  m_load_changed_id = g_signal_connect(view, "load-changed", G_CALLBACK(OnLoadChanged), this);
   strip.OnDrawn([this] { StripDrawn(); });
   // Laid out always and drawn only while it covers, so that a press changes nothing but the
   // frame's next picture. Not over the answer once it has been drawn beneath: that picture is
@@ -43,32 +42,28 @@ WaitingCover::WaitingCover(WebKitWebView* view, ClipFrame& strip)
 
 WaitingCover::~WaitingCover() {
   m_strip.RemoveCover();
-  g_clear_handle_id(&m_grace_source, g_source_remove);
-  g_clear_handle_id(&m_uncover_source, g_source_remove);
   StopDrawTick();
-  g_clear_signal_handler(&m_load_changed_id, m_view);
 }
 
 void WaitingCover::ScaleTo(int xft_dpi) { m_style.Load(CoverCss(xft_dpi)); }
 
 void WaitingCover::SetAwaiting(bool awaiting) {
-  g_clear_handle_id(&m_grace_source, g_source_remove);
+  m_grace_source.Stop();
   m_answered = !awaiting;
   if (awaiting) {
-    g_clear_handle_id(&m_uncover_source, g_source_remove);
+    m_uncover_source.Stop();
     ShowBlank();
     m_shown = true;
     CoverOnSecondFrame();
-    m_grace_source = g_timeout_add(kWaitingGraceMilliseconds, &ShowWaitingLine, this);
+    m_grace_source.StartTimeout<&WaitingCover::ShowWaitingLine>(kWaitingGraceMilliseconds, this);
   } else {
     UncoverSoon(m_drawn_since_commit ? 0 : kLongestWaitForPicture);
   }
 }
 
-void WaitingCover::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
-  auto* cover = static_cast<WaitingCover*>(self);
-  if (event == WEBKIT_LOAD_STARTED && cover->m_draw_tick != 0) cover->DrawCover();
-  if (event == WEBKIT_LOAD_COMMITTED) cover->m_drawn_since_commit = false;
+void WaitingCover::LoadChanged(WebKitLoadEvent event) {
+  if (event == WEBKIT_LOAD_STARTED && m_draw_tick != 0) DrawCover();
+  if (event == WEBKIT_LOAD_COMMITTED) m_drawn_since_commit = false;
 }
 
 // GTK paints a frame straight after a press. A cover drawn on it would hold WebKit's question
@@ -77,7 +72,7 @@ void WaitingCover::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer
 void WaitingCover::CoverOnSecondFrame() {
   StopDrawTick();
   m_frames_before_cover = 2;
-  m_draw_tick = gtk_widget_add_tick_callback(m_strip.widget(), &CountFrame, this, nullptr);
+  m_draw_tick = gtk_widget_add_tick_callback(m_strip.widget(), Guarded<&CountFrame>, this, nullptr);
 }
 
 gboolean WaitingCover::CountFrame(GtkWidget*, GdkFrameClock*, gpointer self) {
@@ -105,27 +100,22 @@ void WaitingCover::StripDrawn() {
 }
 
 void WaitingCover::UncoverSoon(guint delay_milliseconds) {
-  g_clear_handle_id(&m_uncover_source, g_source_remove);
-  m_uncover_source = g_timeout_add(delay_milliseconds, &Uncover, this);
+  m_uncover_source.StartTimeout<&WaitingCover::Uncover>(delay_milliseconds, this);
 }
 
-gboolean WaitingCover::ShowWaitingLine(gpointer self) {
+void WaitingCover::ShowWaitingLine(gpointer self) {
   auto* cover = static_cast<WaitingCover*>(self);
-  cover->m_grace_source = 0;
   gtk_widget_add_css_class(cover->m_label.get(), "waiting");
   gtk_label_set_text(GTK_LABEL(cover->m_label.get()), kWaitingLine);
-  return G_SOURCE_REMOVE;
 }
 
-gboolean WaitingCover::Uncover(gpointer self) {
+void WaitingCover::Uncover(gpointer self) {
   auto* cover = static_cast<WaitingCover*>(self);
-  cover->m_uncover_source = 0;
   cover->StopDrawTick();
   cover->m_shown = false;
   gtk_widget_queue_draw(cover->m_strip.widget());
   // Blank again while nobody sees it, ready for the next press.
   cover->ShowBlank();
-  return G_SOURCE_REMOVE;
 }
 
 void WaitingCover::ShowBlank() {

@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
+#include "glib/glib_source.hpp"
 #include "glib/gobject_ptr.hpp"
 #include "layout/clip_frame.hpp"
 #include "layout/display_style.hpp"
@@ -16,8 +17,8 @@ namespace veltrane {
 // ours saying that it is awaited. The load goes on beneath: nothing is loaded into the view.
 class WaitingCover {
  public:
-  // Covers `strip`, which shows `view`, and is drawn by it; its owner scales it.
-  WaitingCover(WebKitWebView* view, ClipFrame& strip);
+  // Covers `strip`, which shows the view, and is drawn by it; its owner scales it.
+  explicit WaitingCover(ClipFrame& strip);
   ~WaitingCover();
   WaitingCover(const WaitingCover&) = delete;
   WaitingCover& operator=(const WaitingCover&) = delete;
@@ -27,12 +28,13 @@ class WaitingCover {
   void SetAwaiting(bool awaiting);
   // The line's margins, for the desktop's text size.
   void ScaleTo(int xft_dpi);
+  // The view's load-changed, as the strip hands it on.
+  void LoadChanged(WebKitLoadEvent event);
 
  private:
-  static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
   static gboolean CountFrame(GtkWidget* strip, GdkFrameClock* clock, gpointer self);
-  static gboolean ShowWaitingLine(gpointer self);
-  static gboolean Uncover(gpointer self);
+  static void ShowWaitingLine(gpointer self);
+  static void Uncover(gpointer self);
   void CoverOnSecondFrame();
   void DrawCover();
   void StopDrawTick();
@@ -42,9 +44,7 @@ class WaitingCover {
 
   DisplayStyle m_style;
   GObjectPtr<GtkWidget> m_label;
-  WebKitWebView* m_view;
   ClipFrame& m_strip;
-  gulong m_load_changed_id = 0;
   // The view is drawn with the page of the last load that committed: the last picture before
   // that is still the earlier page's.
   bool m_drawn_since_commit = true;
@@ -52,8 +52,8 @@ class WaitingCover {
   bool m_shown = false;
   guint m_draw_tick = 0;  // the press's cover, not drawn yet
   int m_frames_before_cover = 0;
-  guint m_grace_source = 0;
-  guint m_uncover_source = 0;
+  MainLoopSource m_grace_source;
+  MainLoopSource m_uncover_source;
 };
 
 }  // namespace veltrane

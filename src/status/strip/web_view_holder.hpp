@@ -25,6 +25,8 @@ class WebViewHolder {
   GtkWidget* widget() const { return GTK_WIDGET(m_view.get()); }
   WebKitWebView* view() const { return m_view.get(); }
   void LoadUri(const std::string& address);
+  // See StripPolicy::LoadChanged.
+  void LoadChanged(WebKitLoadEvent event) { m_policy->LoadChanged(event); }
   // See StripPolicy::SetAwaitingListener.
   void SetAwaitingListener(std::function<void(bool)> listener) {
     m_policy->SetAwaitingListener(std::move(listener));

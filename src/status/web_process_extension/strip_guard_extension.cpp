@@ -12,6 +12,7 @@
 #include <string>
 
 #include "glib/gobject_ptr.hpp"
+#include "glib/guarded.hpp"
 #include "status/assistive/folded_text.hpp"
 #include "status/guard/guard_module.hpp"
 #include "status/guard/sending_rule.hpp"
@@ -135,8 +136,9 @@ gboolean OnUserMessage(WebKitWebPage* page, WebKitUserMessage* message, gpointer
 }
 
 void OnPageCreated(WebKitWebProcessExtension*, WebKitWebPage* page, gpointer) {
-  g_signal_connect(page, "send-request", G_CALLBACK(OnSendRequest), nullptr);
-  g_signal_connect(page, "user-message-received", G_CALLBACK(OnUserMessage), nullptr);
+  // Each lives as long as its page.
+  g_signal_connect(page, "send-request", G_CALLBACK(Guarded<&OnSendRequest>), nullptr);
+  g_signal_connect(page, "user-message-received", G_CALLBACK(Guarded<&OnUserMessage>), nullptr);
 }
 
 }  // namespace
@@ -155,5 +157,5 @@ extern "C" G_MODULE_EXPORT void webkit_web_process_extension_initialize_with_use
     // A process started after a press, for its redirect or in place of one that ended.
     g_guard->rule.Resume(press_load_at);
   }
-  g_signal_connect(extension, "page-created", G_CALLBACK(OnPageCreated), nullptr);
+  g_signal_connect(extension, "page-created", G_CALLBACK(Guarded<&OnPageCreated>), nullptr);
 }

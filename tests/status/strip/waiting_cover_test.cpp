@@ -17,12 +17,10 @@ namespace {
 class WaitingCoverAtAPress : public ::testing::Test {
  protected:
   void SetUp() override {
-    // Only its load events are heard; it loads nothing.
-    view = GTK_WIDGET(g_object_ref_sink(webkit_web_view_new()));
     window = GTK_WINDOW(gtk_window_new());
     frame.SetChild(gtk_label_new("一"));
     gtk_widget_set_size_request(frame.widget(), 100, 20);
-    cover.emplace(WEBKIT_WEB_VIEW(view), frame);
+    cover.emplace(frame);
     cover->ScaleTo(96);
     gtk_window_set_child(window, frame.widget());
     gtk_window_present(window);
@@ -46,7 +44,6 @@ class WaitingCoverAtAPress : public ::testing::Test {
     for (const gulong handler : handlers) g_signal_handler_disconnect(clock, handler);
     cover.reset();
     gtk_window_destroy(window);
-    g_object_unref(view);
   }
 
   // Whether each frame from now on painted, until `count` frames have passed.
@@ -56,9 +53,9 @@ class WaitingCoverAtAPress : public ::testing::Test {
     return painted;
   }
 
-  void LoadStarted() { g_signal_emit_by_name(view, "load-changed", WEBKIT_LOAD_STARTED); }
+  // Only its load's events are heard; it loads nothing.
+  void LoadStarted() { cover->LoadChanged(WEBKIT_LOAD_STARTED); }
 
-  GtkWidget* view = nullptr;
   GtkWindow* window = nullptr;
   ClipFrame frame;
   std::optional<WaitingCover> cover;
