@@ -115,8 +115,10 @@ std::string FailureLine(const GError* error, const char* address) {
   return failure ? Line(*failure, ServerOf(address), error) : "";
 }
 
-std::string NoAnswerLine(const char* address) {
-  return "未显示：服务器 " + ServerOf(address) + " 无回应。";
+std::string NoAnswerLine(const char* address) { return NoAnswerLineFor(ServerOf(address)); }
+
+std::string NoAnswerLineFor(const std::string& server) {
+  return "未显示：服务器 " + server + " 无回应。";
 }
 
 }  // namespace veltrane

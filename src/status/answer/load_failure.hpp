@@ -18,5 +18,7 @@ std::string FailureLine(const GError* error, const char* address);
 
 // The line for a load of the address that had no answer in time (see no_answer_limit.hpp).
 std::string NoAnswerLine(const char* address);
+// The same, for the server ("host:port") that ServerOf gave.
+std::string NoAnswerLineFor(const std::string& server);
 
 }  // namespace veltrane

@@ -9,9 +9,10 @@
 
 namespace veltrane {
 
-void NoAnswerLimit::Start() {
+void NoAnswerLimit::Start(const std::string& address) {
   m_stopped_load = false;
-  m_source.StartTimeoutSeconds<&NoAnswerLimit::End>(kNoAnswerAfter.count(), this);
+  m_server = ServerOf(address.c_str());
+  m_source.StartTimeout<&NoAnswerLimit::End>(static_cast<guint>(m_after.count()), this);
 }
 
 void NoAnswerLimit::Stop() { m_source.Stop(); }
@@ -25,7 +26,9 @@ void NoAnswerLimit::End(gpointer self) {
     limit->m_stopped_load = true;
     webkit_web_view_stop_loading(limit->m_view);
   } else {
-    limit->m_notices.ShowNoticeSoon(NoAnswerLine(webkit_web_view_get_uri(limit->m_view)));
+    // The load ended with neither its page nor a failure. What the view holds is the page before
+    // it, or nothing at all: the server that owes the answer is the one that was asked.
+    limit->m_notices.ShowNoticeSoon(NoAnswerLineFor(limit->m_server));
   }
 }
 

@@ -3,6 +3,7 @@
 #include <glib.h>
 
 #include <chrono>
+#include <string>
 
 #include "glib/glib_source.hpp"
 
@@ -20,12 +21,14 @@ inline constexpr auto kNoAnswerAfter = std::chrono::seconds(30);
 
 class NoAnswerLimit {
  public:
-  NoAnswerLimit(WebKitWebView* view, StripNotices& notices) : m_view(view), m_notices(notices) {}
+  NoAnswerLimit(WebKitWebView* view, StripNotices& notices,
+                std::chrono::milliseconds after = kNoAnswerAfter)
+      : m_view(view), m_notices(notices), m_after(after) {}
   NoAnswerLimit(const NoAnswerLimit&) = delete;
   NoAnswerLimit& operator=(const NoAnswerLimit&) = delete;
 
-  // A load is asked for: the time starts anew.
-  void Start();
+  // A load of the address is asked for: the time starts anew.
+  void Start(const std::string& address);
   // Its answer has come.
   void Stop();
   // Whether the load whose cancellation is being reported was stopped here; asked once.
@@ -36,6 +39,9 @@ class NoAnswerLimit {
 
   WebKitWebView* m_view;
   StripNotices& m_notices;
+  std::chrono::milliseconds m_after;
+  // Only the server of the load asked for: its address may carry the password.
+  std::string m_server;
   MainLoopSource m_source;
   bool m_stopped_load = false;
 };
