@@ -22,7 +22,7 @@ void StripPolicy::LoadChanged(WebKitLoadEvent event) {
 void StripPolicy::LoadAsked(const std::string& address) {
   m_notices.Drop();
   m_repeat.Asked(address);
-  m_limit.Start();
+  m_limit.Start(address);
   m_answer.Asked();
   m_bound.LoadAsked();
 }
