@@ -71,22 +71,10 @@ if [ ! -e "$root/etc/hosts" ]; then
 fi
 
 echo "== bash tools/test.sh in the $suite root"
-# A root that is a mount point of its own, entered with pivot_root rather than chroot: WebKit's
-# bubblewrap sandbox refuses a chroot ("Failed to make / slave"), and so would a user namespace.
 unshare --mount --pid --fork --propagation private -- bash -euo pipefail -c '
-  root="$1"
-  mount --bind "$root" "$root"
-  mount -t proc proc "$root/proc"
-  mount -t sysfs sysfs "$root/sys"
-  mount --rbind /dev "$root/dev"
-  mount -t devpts -o newinstance,ptmxmode=0666 devpts "$root/dev/pts"
-  mkdir -p "$root/.old-root"
-  cd "$root"
-  pivot_root . .old-root
-  umount -l /.old-root
-  rmdir /.old-root
-  cd /work/main
-  exec env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin HOME=/root \
-    CI=true bash tools/test.sh
-' fresh-root "$root"
+  mount --bind "$1" "$1"
+  exec bash "$2" "$1" /work/main env -i \
+    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin HOME=/root CI=true \
+    bash tools/test.sh
+' fresh-root "$root" "$project/tools/pivot-into.sh"
 echo "== $suite: passed"

@@ -16,23 +16,16 @@ trap cleanup EXIT
 mkdir -p "$work/upper" "$work/work" "$work/merged"
 # The overlay holds what / holds, not what is mounted below it; the working folder is bound in,
 # so that what the command leaves there is left in the real one.
+pivot="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/pivot-into.sh"
 status=0
 unshare --mount --pid --fork --propagation private -- bash -euo pipefail -c '
-  work="$1" here="$2"; shift 2
+  work="$1" here="$2" pivot="$3"
+  shift 3
   root="$work/merged"
   mount -t overlay overlay -o "lowerdir=/,upperdir=$work/upper,workdir=$work/work" "$root" ||
     { echo "private-system: no overlayfs here" >&2; exit 77; }
-  mount -t proc proc "$root/proc"
-  mount -t sysfs sysfs "$root/sys"
-  mount --rbind /dev "$root/dev"
   mkdir -p "$root$here"
   mount --rbind "$here" "$root$here"
-  mkdir -p "$root/.old-root"
-  cd "$root"
-  pivot_root . .old-root
-  umount -l /.old-root
-  rmdir /.old-root
-  cd "$here"
-  exec "$@"
-' private-system "$work" "$PWD" "$@" || status=$?
+  exec bash "$pivot" "$root" "$here" "$@"
+' private-system "$work" "$PWD" "$pivot" "$@" || status=$?
 exit "$status"

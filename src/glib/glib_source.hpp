@@ -32,12 +32,6 @@ class MainLoopSource {
     m_data = data;
     m_id = g_timeout_add(milliseconds, &MainLoopSource::Run<Callback>, this);
   }
-  template <auto Callback>
-  void StartTimeoutSeconds(guint seconds, gpointer data) {
-    Stop();
-    m_data = data;
-    m_id = g_timeout_add_seconds(seconds, &MainLoopSource::Run<Callback>, this);
-  }
   void Stop() { g_clear_handle_id(&m_id, g_source_remove); }
   bool Pending() const { return m_id != 0; }
 

@@ -27,20 +27,13 @@ class AccessibilityE2E : public ProgramE2E {
     ASSERT_TRUE(at.WaitForApplication(program->pid(), 20s)) << "the program never registered";
   }
 
-  // The strip: the one node named by its group box's caption.
-  static std::vector<AccessibleNode>::const_iterator Strip(
-      const std::vector<AccessibleNode>& tree) {
-    return std::find_if(tree.begin(), tree.end(),
-                        [](const AccessibleNode& node) { return node.name == "状态"; });
-  }
-
   std::string StripDescription() { return StripTextOf(at, program->pid()); }
 
   // The window's own nodes: the tree without what is inside the strip, which is the page's
   // own content (WebKit attaches it to the strip from GTK 4.10 on).
   std::vector<AccessibleNode> WindowNodes() {
     std::vector<AccessibleNode> tree = at.Tree(program->pid());
-    const auto strip = Strip(tree);
+    const auto strip = StripIn(tree);
     if (strip == tree.end()) return tree;
     const int depth = strip->depth;
     auto inside = std::next(strip);
@@ -107,7 +100,7 @@ TEST_F(AccessibilityE2E, EachControlHasItsRoleAndNameAndTheHiddenFieldsAreAbsent
                           }),
             4)
       << "only the four visible fields take text";
-  EXPECT_NE(Strip(tree), tree.end()) << "no strip named 状态";
+  EXPECT_NE(StripIn(tree), tree.end()) << "no strip named 状态";
   EXPECT_EQ(std::count_if(tree.begin(), tree.end(),
                           [](const AccessibleNode& node) { return node.name == "状态"; }),
             1)
@@ -122,7 +115,7 @@ TEST_F(AccessibilityE2E, EveryNodeOfTheWindowHasAMeaningfulName) {
   for (const auto& node : tree) {
     std::printf("%*s[%s] '%s'\n", node.depth * 2, "", node.role.c_str(), node.name.c_str());
   }
-  ASSERT_NE(Strip(tree), tree.end()) << "no strip named 状态";
+  ASSERT_NE(StripIn(tree), tree.end()) << "no strip named 状态";
   for (const auto& node : WindowNodes()) {
     // Layout only, or (the status bar and its paragraph) a role that GTK 4.14 and later let
     // carry no name: what such a node holds is its text, which the Orca walk reads.

@@ -6,13 +6,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
-#include "accessibility_client.hpp"
 #include "program_messages.hpp"
 #include "program_fixture.hpp"
+#include "strip_text.hpp"
 
 namespace veltrane::e2e {
 namespace {
@@ -36,8 +35,7 @@ class ExitE2E : public ProgramE2E, public ::testing::WithParamInterface<ExitCase
   // call to the web process, from GTK 4.10 on.
   bool PageAccessibleIsIn() const {
     const std::vector<AccessibleNode> tree = at.Tree(program->pid());
-    const auto strip = std::find_if(tree.begin(), tree.end(),
-                                    [](const AccessibleNode& node) { return node.name == "状态"; });
+    const auto strip = StripIn(tree);
     return strip != tree.end() && std::next(strip) != tree.end() &&
            std::next(strip)->depth > strip->depth;
   }

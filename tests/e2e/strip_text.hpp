@@ -2,19 +2,26 @@
 
 #include <sys/types.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "accessibility_client.hpp"
 
 namespace veltrane::e2e {
 
-// What a screen reader reads of the strip: the description of the one node named by its group
-// box's caption, which carries the text of the page it shows.
+// The strip in the program's accessible tree: the one node named by its group box's caption.
+inline std::vector<AccessibleNode>::const_iterator StripIn(const std::vector<AccessibleNode>& tree) {
+  return std::find_if(tree.begin(), tree.end(),
+                      [](const AccessibleNode& node) { return node.name == "状态"; });
+}
+
+// What a screen reader reads of the strip: its node's description, which carries the text of
+// the page it shows.
 inline std::string StripTextOf(const AccessibilityClient& at, pid_t program) {
-  for (const AccessibleNode& node : at.Tree(program)) {
-    if (node.name == "状态") return node.description;
-  }
-  return "";
+  const std::vector<AccessibleNode> tree = at.Tree(program);
+  const auto strip = StripIn(tree);
+  return strip == tree.end() ? "" : strip->description;
 }
 
 }  // namespace veltrane::e2e
