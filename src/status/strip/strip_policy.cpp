@@ -10,7 +10,12 @@ StripPolicy::StripPolicy(WebKitWebView* view, WebKitNetworkSession* session, Str
       m_answer(view, m_notices, m_limit, guard),
       m_repeat(
           view, m_notices, [this] { return m_answer.TakeLoadUnderWay(); },
-          [view, &guard](const std::string& address) { guard.Load(view, address); }),
+          // The load asked again goes to a fresh web process, which the bound has yet to find;
+          // without a new watch, one that had settled while no process was there would miss it.
+          [this, view, &guard](const std::string& address) {
+            m_bound.LoadAsked();
+            guard.Load(view, address);
+          }),
       m_bound(view, [this] { m_repeat.EndTooLarge(); }) {}
 
 void StripPolicy::LoadChanged(WebKitLoadEvent event) {
