@@ -1,6 +1,7 @@
 #include "app/form1.hpp"
 
 #include "app/field_content.hpp"
+#include "app/fitting_title.hpp"
 #include "app/form1_style.hpp"
 #include "app/identity.hpp"
 #include "link/community_link.hpp"
@@ -105,6 +106,7 @@ Form1::Form1(BuildTimeSettings settings, std::unique_ptr<RandomFraction> random,
       Connect<&Form1::OnCommand2Clicked>(m_Command2.get(), "clicked", this, G_CONNECT_AFTER));
   m_handlers.push_back(
       Connect<&Form1::OnCommand3Clicked>(m_Command3.get(), "clicked", this, G_CONNECT_AFTER));
+  m_handlers.push_back(Connect<&Form1::OnRealize>(window, "realize", this, G_CONNECT_AFTER));
   GtkGesture* link_click = gtk_gesture_click_new();
   gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(link_click), GDK_BUTTON_PRIMARY);
   m_handlers.push_back(
@@ -177,6 +179,10 @@ void Form1::OnCommand2Clicked(GtkButton*, gpointer self) {
 
 void Form1::OnCommand3Clicked(GtkButton*, gpointer self) {
   static_cast<Form1*>(self)->on_Command3_clicked();
+}
+
+void Form1::OnRealize(GtkWidget* window, gpointer) {
+  veltrane_fitting_title_put_in(GTK_WINDOW(window));
 }
 
 void Form1::OnLabel6Released(GtkGestureClick*, int, double, double, gpointer self) {

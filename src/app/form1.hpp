@@ -17,7 +17,6 @@
 #include "app/password_entry.hpp"
 #include "app/software_drawing.hpp"
 #include "app/text_size_watch.hpp"
-#include "app/title_bar_fit.hpp"
 #include "glib/gobject_ptr.hpp"
 #include "glib/signal_connection.hpp"
 #include "layout/display_style.hpp"
@@ -29,7 +28,8 @@ namespace veltrane {
 
 class FieldNotFound : public std::runtime_error {
  public:
-  explicit FieldNotFound(const std::string& name) : std::runtime_error("没有名为 " + name + " 的字段") {}
+  explicit FieldNotFound(const std::string& name)
+      : std::runtime_error("没有名为 " + name + " 的字段") {}
 };
 
 // Owns a window, and destroys it with itself unless GTK destroyed it first.
@@ -72,6 +72,7 @@ class Form1 {
   static void OnCommand1Clicked(GtkButton* button, gpointer self);
   static void OnCommand2Clicked(GtkButton* button, gpointer self);
   static void OnCommand3Clicked(GtkButton* button, gpointer self);
+  static void OnRealize(GtkWidget* window, gpointer self);
   static void OnLabel6Released(GtkGestureClick* click, int presses, double x, double y,
                                gpointer self);
   void on_Command1_clicked();
@@ -106,7 +107,6 @@ class Form1 {
   std::unique_ptr<FocusChain> m_focus_chain;
   std::vector<SignalConnection> m_handlers;
   TextSizeWatch m_text_size{m_window.get(), [this](int xft_dpi) { m_layout.ScaleTo(xft_dpi); }};
-  TitleBarFit m_title_bar_fit{m_window.get()};
   ContrastWatch m_contrast{m_window.get(), [this] { Restyle(); }};
 };
 

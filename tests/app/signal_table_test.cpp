@@ -19,7 +19,6 @@
 #include "app/password_entry.hpp"
 #include "app/start_up.hpp"
 #include "app/text_size_watch.hpp"
-#include "app/title_bar_fit.hpp"
 #include "layout/clip_frame.hpp"
 #include "status/answer/lost_load_repeat.hpp"
 #include "status/answer/press_answer.hpp"
@@ -139,8 +138,7 @@ struct SignalTable {
         VELTRANE_ROW(GTK_TYPE_BUTTON, "clicked", Form1::OnCommand2Clicked),
         VELTRANE_ROW(GTK_TYPE_BUTTON, "clicked", Form1::OnCommand3Clicked),
         VELTRANE_ROW(GTK_TYPE_GESTURE_CLICK, "released", Form1::OnLabel6Released),
-        VELTRANE_ROW(GTK_TYPE_WINDOW, "notify::title", TitleBarFit::OnTitleChanged),
-        VELTRANE_ROW(GTK_TYPE_WINDOW, "realize", TitleBarFit::OnRealize),
+        VELTRANE_ROW(GTK_TYPE_WINDOW, "realize", Form1::OnRealize),
         VELTRANE_ROW(GTK_TYPE_EVENT_CONTROLLER_KEY, "key-pressed", FocusChain::OnKeyPressed),
         VELTRANE_ROW(GTK_TYPE_TEXT, "insert-text", TypingLimit::OnDelegateInsertText),
         VELTRANE_ROW(GTK_TYPE_TEXT, "insert-text", MaskedText::OnDelegateInsertText),
@@ -167,6 +165,9 @@ struct SignalTable {
         // failure_report.cpp's own.
         VELTRANE_TYPE_ROW(GTK_TYPE_MESSAGE_DIALOG, "response", void(GtkDialog*, int, gpointer)),
         VELTRANE_TYPE_ROW(GTK_TYPE_MESSAGE_DIALOG, "close-request", gboolean(GtkWindow*, gpointer)),
+        // fitting_title.cpp's own.
+        VELTRANE_TYPE_ROW(GTK_TYPE_WINDOW, "notify::title",
+                          void(GtkWindow*, GParamSpec*, gpointer)),
         // waiting_cover.cpp's own.
         VELTRANE_TYPE_ROW(VELTRANE_TYPE_CLIP_FRAME, "child-drawn",
                           void(VeltraneClipFrame*, gpointer)),
