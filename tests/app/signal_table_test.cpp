@@ -138,7 +138,6 @@ struct SignalTable {
         VELTRANE_ROW(GTK_TYPE_BUTTON, "clicked", Form1::OnCommand2Clicked),
         VELTRANE_ROW(GTK_TYPE_BUTTON, "clicked", Form1::OnCommand3Clicked),
         VELTRANE_ROW(GTK_TYPE_GESTURE_CLICK, "released", Form1::OnLabel6Released),
-        VELTRANE_ROW(GTK_TYPE_WINDOW, "realize", Form1::OnRealize),
         VELTRANE_ROW(GTK_TYPE_EVENT_CONTROLLER_KEY, "key-pressed", FocusChain::OnKeyPressed),
         VELTRANE_ROW(GTK_TYPE_TEXT, "insert-text", TypingLimit::OnDelegateInsertText),
         VELTRANE_ROW(GTK_TYPE_TEXT, "insert-text", MaskedText::OnDelegateInsertText),
