@@ -82,6 +82,9 @@ void StatusViewport::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpoint
   viewport->m_reader->LoadChanged(event);
 }
 
+// Before any of the parts that the handler calls goes.
+StatusViewport::~StatusViewport() { m_load_changed.Disconnect(); }
+
 void StatusViewport::ScaleTo(int xft_dpi) { m_layout.ScaleTo(xft_dpi); }
 
 void StatusViewport::ShowInStatusView(const std::string& address) {

@@ -24,6 +24,7 @@ class StatusViewport {
  public:
   // The view sends nothing to the service that no press asked for (see guard/sending_rule.hpp).
   StatusViewport(int xft_dpi, const std::string& service_base_address);
+  ~StatusViewport();
   StatusViewport(const StatusViewport&) = delete;
   StatusViewport& operator=(const StatusViewport&) = delete;
 
@@ -54,7 +55,7 @@ class StatusViewport {
   PoliteAnnouncer m_announcer{m_web_browser.widget()};
   std::unique_ptr<StripReader> m_reader;
   TwipsLayout m_layout;
-  SignalConnection m_load_changed;  // last: let go of first, before the parts that it calls
+  SignalConnection m_load_changed;
 };
 
 }  // namespace veltrane
