@@ -392,7 +392,11 @@ TEST_F(GnomeSessionE2E, WithIBusPinyinOnWaylandThePasswordNeverReachesIt) {
   constexpr const char* kDigits = "2";
   constexpr const char* kPhone = "4";
 
-  ASSERT_TRUE(FocusComesTo("号码："));
+  ASSERT_TRUE(FocusComesTo("号码："))
+      << "; the shell's focused window: "
+      << session->Eval("global.display.focus_window?.get_title() ?? null")
+      << ", its input method's focus: " << session->Eval("Main.inputMethod.currentFocus !== null")
+      << ", its IBus context: " << session->Eval("Main.inputMethod._context !== null");
   EXPECT_EQ(purpose(), kDigits);
   session->Type("1359");
   ASSERT_TRUE(field_holds("text", "号码：", "１３５９")) << "pinyin in full width did not type";
