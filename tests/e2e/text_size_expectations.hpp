@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,14 +40,27 @@ struct ExpectedControl {
 };
 
 struct TextSizeLayout {
-  explicit TextSizeLayout(int dpi) : dpi(dpi) {
-    const auto box = [dpi](int left, int top, int width, int height) {
-      return Box{At(left, dpi), At(top, dpi), Across(left, width, dpi), Across(top, height, dpi)};
+  explicit TextSizeLayout(int dpi)
+      : TextSizeLayout(dpi, [dpi](int twips) { return At(twips, dpi); }) {}
+  // The form as wide as a screen of `width` logical pixels: its 4620 twips take them all, and
+  // every other box scales with them.
+  static TextSizeLayout AcrossWidth(int width) {
+    // Twips × width / 4620, rounded to the nearest as At rounds.
+    return TextSizeLayout(width * 1440 / 4620, [width](int twips) {
+      const long long scaled = static_cast<long long>(twips) * width;
+      return static_cast<int>(scaled >= 0 ? (scaled + 2310) / 4620 : -((-scaled + 2310) / 4620));
+    });
+  }
+
+ private:
+  TextSizeLayout(int dpi, const std::function<int(int)>& at) : dpi(dpi) {
+    const auto across = [&at](int from, int length) { return at(from + length) - at(from); };
+    const auto box = [&](int left, int top, int width, int height) {
+      return Box{at(left), at(top), across(left, width), across(top, height)};
     };
     client = box(0, 0, 4620, 2790);
     // Frame2 in Frame1, and the view in Frame2: each level rounds its own offset.
-    strip = Box{At(120, dpi) + At(120, dpi), At(1560, dpi) + At(240, dpi), Across(120, 3975, dpi),
-                Across(240, 375, dpi)};
+    strip = Box{at(120) + at(120), at(1560) + at(240), across(120, 3975), across(240, 375)};
     controls = {
         {"Label1", "号码：", Kind::kLabel, box(720, 120, 855, 255)},
         {"Text1", "号码：", Kind::kField, box(1320, 120, 1695, 270)},
@@ -60,11 +74,13 @@ struct TextSizeLayout {
         {"Label4", "注册密码：", Kind::kLabel, box(360, 1200, 1095, 255)},
         {"Text4", "注册密码：", Kind::kField, box(1320, 1200, 1695, 270)},
         {"WebBrowser1", "状态", Kind::kStrip,
-         Box{strip.x + At(-120, dpi), strip.y + At(-240, dpi), At(15480, dpi), At(2415, dpi)}},
+         Box{strip.x + at(-120), strip.y + at(-240), at(15480), at(2415)}},
         {"Label5", "更多免费资源、绿色软件请登陆", Kind::kLabel, box(120, 2450, 2895, 255)},
         {"Label6", "Veltrane综合社区", Kind::kLabel, box(3000, 2400, 1575, 375)},
     };
   }
+
+ public:
   const ExpectedControl& Named(const std::string& name) const {
     return *std::find_if(controls.begin(), controls.end(),
                          [&](const ExpectedControl& c) { return c.name == name; });
