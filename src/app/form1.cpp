@@ -42,7 +42,8 @@ Form1::Form1(BuildTimeSettings settings, std::unique_ptr<RandomFraction> random,
     : m_settings(std::move(settings)),
       m_random(std::move(random)),
       m_quit(std::move(quit)),
-      m_environment_for_children(std::move(environment_for_children)) {
+      m_environment_for_children(std::move(environment_for_children)),
+      m_scale(m_window.get(), kClientWidth, [this](int xft_dpi) { m_layout.ScaleTo(xft_dpi); }) {
   GtkWindow* window = m_window.get();
   m_layout.OnScale([this](int) { Restyle(); });
   gtk_widget_set_name(GTK_WIDGET(window), "Form1");
@@ -70,7 +71,7 @@ Form1::Form1(BuildTimeSettings settings, std::unique_ptr<RandomFraction> random,
   PlaceField(m_Text4.widget(), m_Text4.field_text(), "Text4", {1320, 1200, 1695, 270});
   // The group box sizes itself, and its contents, at each text size.
   m_layout.Put(m_Frame1.widget(), 120, 1560);
-  m_layout.OnScale([this](int xft_dpi) { m_Frame1.ScaleTo(xft_dpi); });
+  m_layout.OnScale([this](int xft_dpi) { m_Frame1.ScaleTo(xft_dpi, m_scale.Zoom()); });
   m_controls.emplace("Frame1", m_Frame1.widget());
   m_controls.emplace("Frame2", m_Frame1.Frame2());
   m_controls.emplace("WebBrowser1", m_Frame1.WebBrowser1());
@@ -112,7 +113,9 @@ Form1::Form1(BuildTimeSettings settings, std::unique_ptr<RandomFraction> random,
   gtk_widget_add_controller(m_Label6.get(), GTK_EVENT_CONTROLLER(link_click));
 }
 
-void Form1::Restyle() { m_style.Load(Form1Css(m_layout.xft_dpi(), m_contrast.Colours())); }
+void Form1::Restyle() {
+  m_style.Load(Form1Css(m_layout.xft_dpi(), m_scale.Zoom(), m_contrast.Colours()));
+}
 
 void Form1::Load() { m_Frame1.ShowInStatusView(m_settings.StartPageAddress); }
 

@@ -13,6 +13,7 @@
 #include "app/contrast_watch.hpp"
 #include "app/field_text.hpp"
 #include "app/focus_chain.hpp"
+#include "app/form_scale.hpp"
 #include "app/limited_entry.hpp"
 #include "app/password_entry.hpp"
 #include "app/software_drawing.hpp"
@@ -105,7 +106,7 @@ class Form1 {
   std::map<std::string, GtkWidget*> m_controls;
   std::unique_ptr<FocusChain> m_focus_chain;
   std::vector<SignalConnection> m_handlers;
-  TextSizeWatch m_text_size{m_window.get(), [this](int xft_dpi) { m_layout.ScaleTo(xft_dpi); }};
+  FormScale m_scale;  // the text size and a phone's width
   TitleBarFit m_title_bar_fit{m_window.get()};
   ContrastWatch m_contrast{m_window.get(), [this] { Restyle(); }};
 };

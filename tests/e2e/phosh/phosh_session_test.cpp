@@ -81,6 +81,49 @@ class PhoshSessionE2E : public ::testing::Test {
     ASSERT_TRUE(service->WaitForRequest("/announce", 20s));
   }
 
+  // The screenshot once the window shows the test pattern, and the client area's place in it,
+  // in device pixels: roughly from the pattern's first corner (which may lie a device pixel off,
+  // see below), then to the pixel from the frame of 你的电话.
+  std::pair<Screenshot, Box> ShootWindow(const TextSizeLayout& layout, const std::string& name) {
+    constexpr Rgb kFrame{0xb8, 0xb8, 0xb4};
+    std::optional<Screenshot> shot;
+    Bounds first;
+    PollUntil(
+        [&] {
+          shot.emplace(session->Shoot(name));
+          const Box all{0, 0, shot->width(), shot->height()};
+          const Bounds last = BoundsOf(*shot, kFixtureLast, 60, all);
+          if (last.count == 0) return false;
+          first = BoundsOf(*shot, kFixtureFirst, 60,
+                           Box{last.right - 2 * layout.strip.width - 4,
+                               last.bottom - 2 * layout.strip.height - 4,
+                               2 * layout.strip.width + 8, 2 * layout.strip.height + 8});
+          return first.count > 0 &&
+                 std::abs((last.right - first.left) - 2 * layout.strip.width) <= 2;
+        },
+        20s, 200ms);
+    const Box rough{first.left - 2 * layout.strip.x, first.top - 2 * layout.strip.y, 0, 0};
+    const Box field = layout.Named("Text2").box;
+    const Box around = OnScreen(field, 2, rough);
+    const Bounds frame = BoundsOf(
+        *shot, kFrame, 12, Box{around.x - 3, around.y - 3, around.width + 6, around.height + 6});
+    return {*shot, Box{frame.left - 2 * field.x, frame.top - 2 * field.y, 0, 0}};
+  }
+
+  void ExpectTheWholeWindowAt(const TextSizeLayout& layout, const std::string& name) {
+    ASSERT_TRUE(ClientAreaComesTo(*at, program->pid(), layout));
+    ExpectControlsWhereTheTablePutsThem(at->Tree(program->pid()), layout);
+    session->MoveTo(session->width() - 1, session->height() - 1);
+    const auto [shot, origin] = ShootWindow(layout, name);
+    EXPECT_EQ(origin.x, 0) << "the window does not start at the screen's left edge";
+    ExpectFieldOutlines(shot, layout, 2, origin);
+    // At a scale of no whole number of pixels and a screen of scale 2, WebKit snaps the page's
+    // edges to device pixels and GTK the strip's to logical ones: the band may lie one device
+    // pixel off.
+    ExpectStripBand(shot, layout, 2, origin, 1);
+    ExpectCaptionInkInsideBoxes(shot, layout, 2, origin);
+  }
+
   std::optional<PhoshSession> session;
   std::optional<AccessibilityClient> at;
   std::unique_ptr<standin::StandInService> service;
@@ -91,6 +134,38 @@ TEST_F(PhoshSessionE2E, TheProgramIsInTheMobileAppGridAndStartsFromItsLauncher) 
   StartService(standin::Announcement::kWelcomeLine);
   ASSERT_NO_FATAL_FAILURE(LaunchFromTheGrid());
   EXPECT_TRUE(ClientAreaBox(at->Tree(program->pid())).has_value()) << "no window of the program's";
+}
+
+// Upright on a 360 px screen the form takes its whole width (1.17 × the standard size), every
+// box, font and the strip's band alike.
+TEST_F(PhoshSessionE2E, TheWindowIsAsWideAsTheScreenWithItsBoxesScaledTogether) {
+  StartService(standin::Announcement::kStripFixture);
+  ASSERT_NO_FATAL_FAILURE(LaunchFromTheGrid());
+  ExpectTheWholeWindowAt(TextSizeLayout::AcrossWidth(360), "upright");
+}
+
+#ifdef VELTRANE_GTK_READS_GSETTINGS_ON_WAYLAND
+// Large Text asks for more than the screen's width: the text size wins, as on a desktop.
+TEST_F(PhoshSessionE2E, LargeTextMakesTheWindowLargerStill) {
+  session->Set("org.gnome.desktop.interface", "text-scaling-factor", "1.25");
+  StartService(standin::Announcement::kStripFixture);
+  ASSERT_NO_FATAL_FAILURE(LaunchFromTheGrid());
+  ASSERT_TRUE(ClientAreaComesTo(*at, program->pid(), TextSizeLayout(120)));
+  ExpectControlsWhereTheTablePutsThem(at->Tree(program->pid()), TextSizeLayout(120));
+}
+#endif
+
+// Turned on its side, the screen is 720 wide: a desktop's width, where the form keeps its size;
+// turned back, it fills the width again.
+TEST_F(PhoshSessionE2E, OnItsSideTheFormKeepsItsSizeAndUprightAgainFillsTheWidth) {
+  StartService(standin::Announcement::kStripFixture);
+  ASSERT_NO_FATAL_FAILURE(LaunchFromTheGrid());
+  ASSERT_TRUE(ClientAreaComesTo(*at, program->pid(), TextSizeLayout::AcrossWidth(360)));
+  session->Turn("90");
+  ASSERT_TRUE(ClientAreaComesTo(*at, program->pid(), TextSizeLayout(96)));
+  ExpectControlsWhereTheTablePutsThem(at->Tree(program->pid()), TextSizeLayout(96));
+  session->Turn("normal");
+  ExpectTheWholeWindowAt(TextSizeLayout::AcrossWidth(360), "upright-again");
 }
 
 }  // namespace
