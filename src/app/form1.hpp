@@ -15,6 +15,7 @@
 #include "app/focus_chain.hpp"
 #include "app/form_scale.hpp"
 #include "app/limited_entry.hpp"
+#include "app/on_screen_keyboard.hpp"
 #include "app/password_entry.hpp"
 #include "app/software_drawing.hpp"
 #include "app/text_size_watch.hpp"
@@ -107,6 +108,7 @@ class Form1 {
   std::unique_ptr<FocusChain> m_focus_chain;
   std::vector<SignalConnection> m_handlers;
   FormScale m_scale;  // the text size and a phone's width
+  OnScreenKeyboard m_password_keyboard{m_Text4.widget()};
   TitleBarFit m_title_bar_fit{m_window.get()};
   ContrastWatch m_contrast{m_window.get(), [this] { Restyle(); }};
 };

@@ -124,6 +124,19 @@ class PhoshSessionE2E : public ::testing::Test {
     ExpectCaptionInkInsideBoxes(shot, layout, 2, origin);
   }
 
+  // A tap on the middle of a control of the table, the client area at `origin` (device pixels).
+  void TapOn(const TextSizeLayout& layout, const char* name, Box origin) {
+    const Box box = layout.Named(name).box;
+    session->Tap(origin.x / 2 + box.x + box.width / 2, origin.y / 2 + box.y + box.height / 2);
+  }
+
+  ::testing::AssertionResult KeyboardComesTo(bool visible) {
+    if (PollUntil([&] { return session->KeyboardVisible() == visible; }, 20s, 50ms)) {
+      return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "squeekboard stayed " << (visible ? "hidden" : "up");
+  }
+
   std::optional<PhoshSession> session;
   std::optional<AccessibilityClient> at;
   std::unique_ptr<standin::StandInService> service;
@@ -166,6 +179,24 @@ TEST_F(PhoshSessionE2E, OnItsSideTheFormKeepsItsSizeAndUprightAgainFillsTheWidth
   ExpectControlsWhereTheTablePutsThem(at->Tree(program->pid()), TextSizeLayout(96));
   session->Turn("normal");
   ExpectTheWholeWindowAt(TextSizeLayout::AcrossWidth(360), "upright-again");
+}
+
+// A tap on 注册密码 raises the on-screen keyboard, as a tap on the number fields does; a tap on a
+// button, which takes the focus, lets it down again.
+TEST_F(PhoshSessionE2E, ATapOnThePasswordRaisesTheKeyboard) {
+  StartService(standin::Announcement::kStripFixture);
+  ASSERT_NO_FATAL_FAILURE(LaunchFromTheGrid());
+  const TextSizeLayout layout = TextSizeLayout::AcrossWidth(360);
+  ASSERT_TRUE(ClientAreaComesTo(*at, program->pid(), layout));
+  const Box origin = ShootWindow(layout, "before-taps").second;
+  TapOn(layout, "Command1", origin);
+  ASSERT_TRUE(KeyboardComesTo(false));
+  TapOn(layout, "Text4", origin);
+  EXPECT_TRUE(KeyboardComesTo(true)) << "not for the password";
+  TapOn(layout, "Command1", origin);
+  ASSERT_TRUE(KeyboardComesTo(false));
+  TapOn(layout, "Text3", origin);
+  EXPECT_TRUE(KeyboardComesTo(true)) << "not for 对方电话";
 }
 
 }  // namespace
