@@ -59,8 +59,12 @@ void OnScreenKeyboard::OnComposerVanished(GDBusConnection*, const char*, gpointe
   keyboard->Choose();
 }
 
+// Only a change touches the field: GTK hides the pointer as a text's context changes, and warns
+// where the display has no seat (a compositor with no input), which a phone's never lacks.
 void OnScreenKeyboard::Choose() {
   const bool keyboard_only = m_keyboard && m_composers == 0;
+  if (keyboard_only == m_compositor_text_input) return;
+  m_compositor_text_input = keyboard_only;
   g_object_set(DelegateOf(m_field), "im-module",
                keyboard_only ? kCompositorTextInput : kPlainInputMethod, nullptr);
 }

@@ -31,6 +31,7 @@ class OnScreenKeyboard {
   GtkWidget* m_field;
   bool m_keyboard = false;
   int m_composers = 0;
+  bool m_compositor_text_input = false;  // the field's plain context is set elsewhere first
   guint m_keyboard_watch = 0;
   guint m_fcitx5_watch = 0;
   guint m_fcitx4_watch = 0;
