@@ -86,6 +86,8 @@ Form1::Form1(BuildTimeSettings settings, std::unique_ptr<RandomFraction> random,
   DeclareContent(m_Text2.widget(), FieldContent::PhoneNumber);
   DeclareContent(m_Text3.widget(), FieldContent::PhoneNumber);
   DeclareContent(m_Text4.widget(), FieldContent::Password);
+  m_on_screen_keyboard = std::make_unique<OnScreenKeyboard>(
+      m_Text4.widget(), std::vector<GtkWidget*>{m_Text1.widget(), m_Text2.widget(), m_Text3.widget()});
   LabelFieldBy(m_Text1.widget(), m_Label1.get());
   LabelFieldBy(m_Text2.widget(), m_Label2.get());
   LabelFieldBy(m_Text3.widget(), m_Label3.get());

@@ -108,7 +108,7 @@ class Form1 {
   std::unique_ptr<FocusChain> m_focus_chain;
   std::vector<SignalConnection> m_handlers;
   FormScale m_scale;  // the text size and a phone's width
-  OnScreenKeyboard m_password_keyboard{m_Text4.widget()};
+  std::unique_ptr<OnScreenKeyboard> m_on_screen_keyboard;  // after the fields' own contexts
   TitleBarFit m_title_bar_fit{m_window.get()};
   ContrastWatch m_contrast{m_window.get(), [this] { Restyle(); }};
 };

@@ -2,7 +2,10 @@
 
 #include <gdk/wayland/gdkwayland.h>
 
+#include <utility>
+
 #include "app/limited_entry.hpp"
+#include "glib/guarded.hpp"
 
 namespace veltrane {
 
@@ -16,17 +19,51 @@ guint Watch(const char* name, GBusNameAppearedCallback appeared,
   return g_bus_watch_name(G_BUS_TYPE_SESSION, name, G_BUS_NAME_WATCHER_FLAGS_NONE, appeared,
                           vanished, self, nullptr);
 }
+
+// Whether squeekboard is on the session bus now: asked once, before the window shows, so that the
+// first field's focus does not raise the keyboard before the watch has answered.
+bool SqueekboardRuns() {
+  g_autoptr(GDBusConnection) bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  if (bus == nullptr) return false;
+  g_autoptr(GVariant) reply = g_dbus_connection_call_sync(
+      bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
+      g_variant_new("(s)", kSqueekboard), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 2000,
+      nullptr, nullptr);
+  gboolean owned = FALSE;
+  if (reply != nullptr) g_variant_get(reply, "(b)", &owned);
+  return owned;
+}
+
+void UseInputMethod(GtkWidget* field, const char* name) {
+  g_object_set(DelegateOf(field), "im-module", name, nullptr);
+}
 }  // namespace
 
-OnScreenKeyboard::OnScreenKeyboard(GtkWidget* password_field) : m_field(password_field) {
+OnScreenKeyboard::OnScreenKeyboard(GtkWidget* password_field,
+                                   std::vector<GtkWidget*> number_fields)
+    : m_password(password_field), m_numbers(std::move(number_fields)) {
   // Only a Wayland compositor relays a field to an on-screen keyboard this way.
   if (!GDK_IS_WAYLAND_DISPLAY(gtk_widget_get_display(password_field))) return;
-  m_keyboard_watch = Watch(kSqueekboard, &OnScreenKeyboard::OnKeyboardAppeared,
-                           &OnScreenKeyboard::OnKeyboardVanished, this);
-  m_fcitx5_watch = Watch("org.fcitx.Fcitx5", &OnScreenKeyboard::OnComposerAppeared,
-                         &OnScreenKeyboard::OnComposerVanished, this);
-  m_fcitx4_watch = Watch("org.fcitx.Fcitx", &OnScreenKeyboard::OnComposerAppeared,
-                         &OnScreenKeyboard::OnComposerVanished, this);
+  for (GtkWidget* field : m_numbers) {
+    GtkGesture* press = gtk_gesture_click_new();
+    // Before the field takes the focus from the press.
+    gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(press), GTK_PHASE_CAPTURE);
+    m_presses.push_back(Connect<&OnScreenKeyboard::OnFieldPressed>(press, "pressed", this));
+    gtk_widget_add_controller(field, GTK_EVENT_CONTROLLER(press));
+  }
+  GtkGesture* press = gtk_gesture_click_new();
+  gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(press), GTK_PHASE_CAPTURE);
+  m_presses.push_back(Connect<&OnScreenKeyboard::OnFieldPressed>(press, "pressed", this));
+  gtk_widget_add_controller(password_field, GTK_EVENT_CONTROLLER(press));
+
+  m_keyboard = SqueekboardRuns();
+  Choose();
+  m_keyboard_watch = Watch(kSqueekboard, Guarded<&OnScreenKeyboard::OnKeyboardAppeared>,
+                           Guarded<&OnScreenKeyboard::OnKeyboardVanished>, this);
+  m_fcitx5_watch = Watch("org.fcitx.Fcitx5", Guarded<&OnScreenKeyboard::OnComposerAppeared>,
+                         Guarded<&OnScreenKeyboard::OnComposerVanished>, this);
+  m_fcitx4_watch = Watch("org.fcitx.Fcitx", Guarded<&OnScreenKeyboard::OnComposerAppeared>,
+                         Guarded<&OnScreenKeyboard::OnComposerVanished>, this);
 }
 
 OnScreenKeyboard::~OnScreenKeyboard() {
@@ -59,14 +96,25 @@ void OnScreenKeyboard::OnComposerVanished(GDBusConnection*, const char*, gpointe
   keyboard->Choose();
 }
 
-// Only a change touches the field: GTK hides the pointer as a text's context changes, and warns
+void OnScreenKeyboard::OnFieldPressed(GtkGestureClick*, int, double, double, gpointer self) {
+  static_cast<OnScreenKeyboard*>(self)->m_tapped = true;
+  static_cast<OnScreenKeyboard*>(self)->Choose();
+}
+
+// Only a change touches a field: GTK hides the pointer as a text's context changes, and warns
 // where the display has no seat (a compositor with no input), which a phone's never lacks.
 void OnScreenKeyboard::Choose() {
   const bool keyboard_only = m_keyboard && m_composers == 0;
-  if (keyboard_only == m_compositor_text_input) return;
-  m_compositor_text_input = keyboard_only;
-  g_object_set(DelegateOf(m_field), "im-module",
-               keyboard_only ? kCompositorTextInput : kPlainInputMethod, nullptr);
+  if (keyboard_only != m_password_on_text_input) {
+    m_password_on_text_input = keyboard_only;
+    UseInputMethod(m_password, keyboard_only ? kCompositorTextInput : kPlainInputMethod);
+  }
+  const bool hold = keyboard_only && !m_tapped;
+  if (hold != m_numbers_held) {
+    m_numbers_held = hold;
+    // Released, they take GTK's own choice again, as everywhere else.
+    for (GtkWidget* field : m_numbers) UseInputMethod(field, hold ? kPlainInputMethod : nullptr);
+  }
 }
 
 }  // namespace veltrane

@@ -203,6 +203,8 @@ Screenshot PhoshSession::Shoot(const std::string& name) const {
   return Screenshot(path);
 }
 
+std::string PhoshSession::KeyboardLog() const { return ReadWholeFile(m_keyboard_log); }
+
 bool PhoshSession::KeyboardVisible() const {
   const OwnedVariant reply = CallOnce(
       m_bus->address(), "sm.puri.OSK0", "/sm/puri/OSK0", "org.freedesktop.DBus.Properties", "Get",

@@ -51,6 +51,8 @@ class PhoshSession {
   void MoveTo(int x, int y);
   // The whole screen in device pixels (two a logical pixel), through wlr-screencopy.
   Screenshot Shoot(const std::string& name) const;
+  // What squeekboard has written so far: among it, each layout that it loads.
+  std::string KeyboardLog() const;
   // Whether squeekboard shows ("Visible" of sm.puri.OSK0).
   bool KeyboardVisible() const;
   // A desktop setting, through dconf. The value in GVariant's text form.

@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "accessibility_client.hpp"
+#include "call_arrival.hpp"
 #include "launched_program.hpp"
 #include "locale_environment.hpp"
 #include "phosh_session.hpp"
@@ -137,6 +139,95 @@ class PhoshSessionE2E : public ::testing::Test {
     return ::testing::AssertionFailure() << "squeekboard stayed " << (visible ? "hidden" : "up");
   }
 
+  // The last layout that squeekboard loaded, by its log ("number/us", "pin/us"), after the
+  // first `from` characters of the log.
+  std::string LastLayout(std::size_t from) {
+    const std::string log = session->KeyboardLog();
+    constexpr const char* kLoaded = "Loaded layout Resource: ";
+    const auto at = log.rfind(kLoaded);
+    if (at == std::string::npos || at < from) return "";
+    const auto start = at + std::string(kLoaded).size();
+    return log.substr(start, log.find('\n', start) - start);
+  }
+
+  // A tap on the field, and squeekboard up with the layout, loaded for that tap.
+  ::testing::AssertionResult TapRaises(const TextSizeLayout& layout, const char* field,
+                                       Box origin, const std::string& wanted) {
+    const std::size_t from = session->KeyboardLog().size();
+    TapOn(layout, field, origin);
+    if (PollUntil([&] { return session->KeyboardVisible() && LastLayout(from) == wanted; }, 20s,
+                  50ms)) {
+      return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure()
+           << "a tap on " << field << " left squeekboard " << (session->KeyboardVisible() ? "up" : "hidden")
+           << " with the layout '" << LastLayout(from) << "', not '" << wanted << "'";
+  }
+
+  // The keys that squeekboard shows, row by row, left to right, in logical pixels: found in a
+  // screenshot as the runs of key faces on its dark ground, across the middle of the screen for
+  // the rows, and across each row's middle for its keys.
+  std::vector<std::vector<Box>> KeyboardKeys() {
+    const Screenshot shot = session->Shoot("keyboard");
+    const auto bright = [&](int x, int y) {
+      const Rgb pixel = shot.At(x, y);
+      return pixel.red + pixel.green + pixel.blue > 90;
+    };
+    const auto wallpaper = [&](int x, int y) {
+      const Rgb pixel = shot.At(x, y);
+      return pixel.blue > 100 && pixel.red < 40;
+    };
+    // Up from the screen's bottom edge, at its right, to the wallpaper above the keyboard.
+    const int right = shot.width() - 2;
+    int top = shot.height() - 1;
+    while (top > 0 && !wallpaper(right, top)) --top;
+    std::vector<std::vector<Box>> rows;
+    const int middle = shot.width() / 2;
+    for (int y = top + 1; y < shot.height();) {
+      if (!bright(middle, y)) {
+        ++y;
+        continue;
+      }
+      int end = y;
+      while (end < shot.height() && bright(middle, end)) ++end;
+      if (end - y > 20) {  // a key's height, not the home bar's handle
+        const int row_middle = (y + end) / 2;
+        std::vector<Box> keys;
+        for (int x = 0; x < shot.width();) {
+          if (!bright(x, row_middle)) {
+            ++x;
+            continue;
+          }
+          int key_end = x;
+          while (key_end < shot.width() && bright(key_end, row_middle)) ++key_end;
+          keys.push_back(Box{x / 2, y / 2, (key_end - x) / 2, (end - y) / 2});
+          x = key_end;
+        }
+        rows.push_back(keys);
+      }
+      y = end;
+    }
+    return rows;
+  }
+
+  // Digits typed on squeekboard's number or PIN layout, whose digits both lie 1 2 3, 4 5 6,
+  // 7 8 9 in their first three rows and 0 second in the fourth; each key once the field shows
+  // the one before it.
+  void TypeOnTheKeyboard(const std::string& digits, const char* role, const char* field) {
+    const auto rows = KeyboardKeys();
+    ASSERT_GE(rows.size(), 4u) << "squeekboard's rows were not found";
+    for (const auto& row : rows) ASSERT_GE(row.size(), 3u) << "a row of squeekboard's is short";
+    for (const char digit : digits) {
+      const int n = digit - '0';
+      const Box key = n == 0 ? rows[3][1] : rows[(n - 1) / 3][(n - 1) % 3];
+      const std::size_t before = at->TextOf(program->pid(), role, field).size();
+      session->Tap(key.x + key.width / 2, key.y + key.height / 2);
+      ASSERT_TRUE(PollUntil(
+          [&] { return at->TextOf(program->pid(), role, field).size() > before; }, 10s))
+          << "the key " << digit << " never reached " << field;
+    }
+  }
+
   std::optional<PhoshSession> session;
   std::optional<AccessibilityClient> at;
   std::unique_ptr<standin::StandInService> service;
@@ -181,22 +272,67 @@ TEST_F(PhoshSessionE2E, OnItsSideTheFormKeepsItsSizeAndUprightAgainFillsTheWidth
   ExpectTheWholeWindowAt(TextSizeLayout::AcrossWidth(360), "upright-again");
 }
 
-// A tap on 注册密码 raises the on-screen keyboard, as a tap on the number fields does; a tap on a
-// button, which takes the focus, lets it down again.
-TEST_F(PhoshSessionE2E, ATapOnThePasswordRaisesTheKeyboard) {
+// At the start 号码 has the focus and no keyboard rises; a tap on a caption raises none either. A
+// tap on each field raises squeekboard with the layout that the field asks for: digits for the
+// numbers, the PIN pad for 注册密码. Each tap changes the layout, so that each is seen loaded.
+TEST_F(PhoshSessionE2E, NoKeyboardUntilAFieldIsTappedThenEachFieldRaisesItsLayout) {
   StartService(standin::Announcement::kStripFixture);
   ASSERT_NO_FATAL_FAILURE(LaunchFromTheGrid());
   const TextSizeLayout layout = TextSizeLayout::AcrossWidth(360);
   ASSERT_TRUE(ClientAreaComesTo(*at, program->pid(), layout));
-  const Box origin = ShootWindow(layout, "before-taps").second;
+  const Box origin = ShootWindow(layout, "at-start").second;
+  ASSERT_TRUE(PollUntil(
+      [&] {
+        for (const auto& node : at->Tree(program->pid())) {
+          if (node.focused) return node.name == "号码：";
+        }
+        return false;
+      },
+      20s))
+      << "号码 has not the focus at the start";
+  TapOn(layout, "Label5", origin);
+  EXPECT_FALSE(session->KeyboardVisible()) << "the keyboard rose before a field was tapped";
+
+  EXPECT_TRUE(TapRaises(layout, "Text1", origin, "number/us"));
+  EXPECT_TRUE(TapRaises(layout, "Text4", origin, "pin/us"));
+  EXPECT_TRUE(TapRaises(layout, "Text2", origin, "number/us"));
+  EXPECT_TRUE(TapRaises(layout, "Text4", origin, "pin/us"));
+  EXPECT_TRUE(TapRaises(layout, "Text3", origin, "number/us"));
+  // A button takes the focus, and the keyboard goes down.
   TapOn(layout, "Command1", origin);
-  ASSERT_TRUE(KeyboardComesTo(false));
-  TapOn(layout, "Text4", origin);
-  EXPECT_TRUE(KeyboardComesTo(true)) << "not for the password";
+  EXPECT_TRUE(KeyboardComesTo(false));
+}
+
+// The whole task by taps: 刷新, both numbers and the password typed on squeekboard, 拨打; the call
+// reaches the stand-in whole.
+TEST_F(PhoshSessionE2E, TheWholeTaskByTaps) {
+  StartService(standin::Announcement::kStripFixture);
+  ASSERT_NO_FATAL_FAILURE(LaunchFromTheGrid());
+  const TextSizeLayout layout = TextSizeLayout::AcrossWidth(360);
+  ASSERT_TRUE(ClientAreaComesTo(*at, program->pid(), layout));
+  const Box origin = ShootWindow(layout, "task").second;
+
   TapOn(layout, "Command1", origin);
-  ASSERT_TRUE(KeyboardComesTo(false));
-  TapOn(layout, "Text3", origin);
-  EXPECT_TRUE(KeyboardComesTo(true)) << "not for 对方电话";
+  ASSERT_TRUE(service->WaitForRequest("/phone/?op=reg", 20s)) << "the registration never came";
+  std::string account;
+  ASSERT_TRUE(PollUntil(
+      [&] { return !(account = at->TextOf(program->pid(), "text", "号码：")).empty(); }, 10s));
+  const std::string password = service->PasswordOf(account);
+  ASSERT_FALSE(password.empty()) << "no account " << account;
+
+  ASSERT_TRUE(TapRaises(layout, "Text2", origin, "number/us"));
+  ASSERT_NO_FATAL_FAILURE(TypeOnTheKeyboard("13900000001", "text", "你的电话："));
+  ASSERT_TRUE(TapRaises(layout, "Text3", origin, "number/us"));
+  ASSERT_NO_FATAL_FAILURE(TypeOnTheKeyboard("13800000002", "text", "对方电话："));
+  ASSERT_TRUE(TapRaises(layout, "Text4", origin, "pin/us"));
+  ASSERT_NO_FATAL_FAILURE(TypeOnTheKeyboard(password, "password text", "注册密码："));
+  session->Shoot("task-typed");
+  TapOn(layout, "Command2", origin);
+
+  standin::RecordedRequest call;
+  ASSERT_TRUE(service->WaitForRequest("/phone/?op=call", 20s, &call)) << "the call never came";
+  ExpectTheCallWhole(call.target, account, password, "13900000001", "13800000002");
+  EXPECT_EQ(service->PhoneRequestCount(), 2) << "more reached the service than the two presses";
 }
 
 }  // namespace
