@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <optional>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "accessibility_client.hpp"
+#include "bus_monitor.hpp"
 #include "call_arrival.hpp"
 #include "launched_program.hpp"
 #include "locale_environment.hpp"
@@ -35,6 +39,7 @@ class PhoshSessionE2E : public ::testing::Test {
 
   void TearDown() override {
     program.reset();
+    if (started > 0) StopProcess(started);
     if (service) service->Stop();
   }
 
@@ -78,6 +83,16 @@ class PhoshSessionE2E : public ::testing::Test {
         << "the program is not in the app grid";
     const auto& box = *launcher->extents;
     session->Tap(box.x + box.width / 2, box.y + box.height / 2);
+    program.emplace(VELTRANE_IN_GNOME, 30s);
+    ASSERT_TRUE(at->WaitForApplication(program->pid(), 30s)) << "the program never registered";
+    ASSERT_TRUE(service->WaitForRequest("/announce", 20s));
+  }
+
+  // Started by the test itself, in the session's environment with `extra`, its output to `log`.
+  void StartDirectly(const std::map<std::string, std::string>& extra, const std::string& log) {
+    auto environment = session->Environment();
+    for (const auto& [key, value] : extra) environment[key] = value;
+    started = Spawn({VELTRANE_IN_GNOME}, EnvironmentWith(environment, {"DISPLAY"}), log);
     program.emplace(VELTRANE_IN_GNOME, 30s);
     ASSERT_TRUE(at->WaitForApplication(program->pid(), 30s)) << "the program never registered";
     ASSERT_TRUE(service->WaitForRequest("/announce", 20s));
@@ -232,7 +247,20 @@ class PhoshSessionE2E : public ::testing::Test {
   std::optional<AccessibilityClient> at;
   std::unique_ptr<standin::StandInService> service;
   std::optional<LaunchedProgram> program;
+  pid_t started = -1;
 };
+
+// The arguments of each request or event of that name in a WAYLAND_DEBUG log, as printed.
+std::vector<std::string> WaylandMessages(const std::string& log, const std::string& name) {
+  std::vector<std::string> found;
+  const std::regex message("\\." + name + "\\((.*)\\)$");
+  std::istringstream lines(log);
+  for (std::string line; std::getline(lines, line);) {
+    std::smatch match;
+    if (std::regex_search(line, match, message)) found.push_back(match[1]);
+  }
+  return found;
+}
 
 TEST_F(PhoshSessionE2E, TheProgramIsInTheMobileAppGridAndStartsFromItsLauncher) {
   StartService(standin::Announcement::kWelcomeLine);
@@ -333,6 +361,55 @@ TEST_F(PhoshSessionE2E, TheWholeTaskByTaps) {
   ASSERT_TRUE(service->WaitForRequest("/phone/?op=call", 20s, &call)) << "the call never came";
   ExpectTheCallWhole(call.target, account, password, "13900000001", "13800000002");
   EXPECT_EQ(service->PhoneRequestCount(), 2) << "more reached the service than the two presses";
+}
+
+// The password on the wire, typed on squeekboard: the program's text input tells the compositor
+// that the field holds a PIN to be hidden, and of its text only the mask; no preedit comes
+// back; and nothing of it goes over the session's bus, where phosh and squeekboard talk.
+TEST_F(PhoshSessionE2E, ThePasswordReachesTheTextInputOnlyAsItsPurposeAndItsMask) {
+  StartService(standin::Announcement::kStripFixture);
+  BusMonitor bus(session->bus().address());
+  const std::string log = RunPath("program-wayland.log");
+  ASSERT_NO_FATAL_FAILURE(StartDirectly({{"WAYLAND_DEBUG", "1"}}, log));
+  const TextSizeLayout layout = TextSizeLayout::AcrossWidth(360);
+  ASSERT_TRUE(ClientAreaComesTo(*at, program->pid(), layout));
+  const Box origin = ShootWindow(layout, "wire").second;
+  TapOn(layout, "Command1", origin);
+  ASSERT_TRUE(service->WaitForRequest("/phone/?op=reg", 20s)) << "the registration never came";
+  std::string account;
+  ASSERT_TRUE(PollUntil(
+      [&] { return !(account = at->TextOf(program->pid(), "text", "号码：")).empty(); }, 10s));
+  const std::string password = service->PasswordOf(account);
+  ASSERT_FALSE(password.empty()) << "no account " << account;
+
+  ASSERT_TRUE(TapRaises(layout, "Text4", origin, "pin/us"));
+  ASSERT_NO_FATAL_FAILURE(TypeOnTheKeyboard(password, "password text", "注册密码："));
+  TapOn(layout, "Command1", origin);  // the focus leaves, and the field's last state is sent
+  ASSERT_TRUE(KeyboardComesTo(false));
+  bus.Sync();
+
+  const std::string wire = ReadWholeFile(log);
+  // text-input-v3: hidden_text | sensitive_data (0x40 | 0x80), purpose pin (9).
+  const auto types = WaylandMessages(wire, "set_content_type");
+  EXPECT_NE(std::find(types.begin(), types.end(), "192, 9"), types.end())
+      << "the field never said that it holds a hidden PIN";
+  const std::string mask = "\"" + std::string(password.size(), '*') + "\"";
+  bool mask_sent = false;
+  for (const std::string& surrounding : WaylandMessages(wire, "set_surrounding_text")) {
+    EXPECT_EQ(surrounding.find(password), std::string::npos) << "the password went out";
+    mask_sent = mask_sent || surrounding.rfind(mask, 0) == 0;
+  }
+  EXPECT_TRUE(mask_sent) << "the field's mask never reached the compositor";
+  for (const std::string& preedit : WaylandMessages(wire, "preedit_string")) {
+    EXPECT_EQ(preedit.rfind("nil", 0) == 0 || preedit.rfind("\"\"", 0) == 0, true)
+        << "a preedit came back: " << preedit;
+  }
+  for (const BusMessage& message : bus.Messages()) {
+    for (const std::string& argument : message.arguments) {
+      EXPECT_EQ(argument.find(password), std::string::npos)
+          << "the password went over the session's bus: " << message.member;
+    }
+  }
 }
 
 }  // namespace
