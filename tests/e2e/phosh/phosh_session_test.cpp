@@ -88,6 +88,17 @@ class PhoshSessionE2E : public ::testing::Test {
     ASSERT_TRUE(service->WaitForRequest("/announce", 20s));
   }
 
+  // 刷新 tapped: the account that the program made up, and the password that the stand-in gave.
+  void Register(const TextSizeLayout& layout, Box origin, std::string* account,
+                std::string* password) {
+    TapOn(layout, "Command1", origin);
+    ASSERT_TRUE(service->WaitForRequest("/phone/?op=reg", 20s)) << "the registration never came";
+    ASSERT_TRUE(PollUntil(
+        [&] { return !(*account = at->TextOf(program->pid(), "text", "号码：")).empty(); }, 10s));
+    *password = service->PasswordOf(*account);
+    ASSERT_FALSE(password->empty()) << "no account " << *account;
+  }
+
   // Started by the test itself, in the session's environment with `extra`, its output to `log`.
   void StartDirectly(const std::map<std::string, std::string>& extra, const std::string& log) {
     auto environment = session->Environment();
@@ -340,13 +351,8 @@ TEST_F(PhoshSessionE2E, TheWholeTaskByTaps) {
   ASSERT_TRUE(ClientAreaComesTo(*at, program->pid(), layout));
   const Box origin = ShootWindow(layout, "task").second;
 
-  TapOn(layout, "Command1", origin);
-  ASSERT_TRUE(service->WaitForRequest("/phone/?op=reg", 20s)) << "the registration never came";
-  std::string account;
-  ASSERT_TRUE(PollUntil(
-      [&] { return !(account = at->TextOf(program->pid(), "text", "号码：")).empty(); }, 10s));
-  const std::string password = service->PasswordOf(account);
-  ASSERT_FALSE(password.empty()) << "no account " << account;
+  std::string account, password;
+  ASSERT_NO_FATAL_FAILURE(Register(layout, origin, &account, &password));
 
   ASSERT_TRUE(TapRaises(layout, "Text2", origin, "number/us"));
   ASSERT_NO_FATAL_FAILURE(TypeOnTheKeyboard("13900000001", "text", "你的电话："));
@@ -374,13 +380,8 @@ TEST_F(PhoshSessionE2E, ThePasswordReachesTheTextInputOnlyAsItsPurposeAndItsMask
   const TextSizeLayout layout = TextSizeLayout::AcrossWidth(360);
   ASSERT_TRUE(ClientAreaComesTo(*at, program->pid(), layout));
   const Box origin = ShootWindow(layout, "wire").second;
-  TapOn(layout, "Command1", origin);
-  ASSERT_TRUE(service->WaitForRequest("/phone/?op=reg", 20s)) << "the registration never came";
-  std::string account;
-  ASSERT_TRUE(PollUntil(
-      [&] { return !(account = at->TextOf(program->pid(), "text", "号码：")).empty(); }, 10s));
-  const std::string password = service->PasswordOf(account);
-  ASSERT_FALSE(password.empty()) << "no account " << account;
+  std::string account, password;
+  ASSERT_NO_FATAL_FAILURE(Register(layout, origin, &account, &password));
 
   ASSERT_TRUE(TapRaises(layout, "Text4", origin, "pin/us"));
   ASSERT_NO_FATAL_FAILURE(TypeOnTheKeyboard(password, "password text", "注册密码："));
