@@ -51,6 +51,7 @@ Form1::Form1(BuildTimeSettings settings, std::unique_ptr<RandomFraction> random,
   gtk_window_set_resizable(window, FALSE);
   m_layout.Size(m_client_area.get(), kClientWidth, kClientHeight);
   gtk_window_set_child(window, m_client_area.get());
+  m_phone_window = std::make_unique<PhoneWindow>(window, m_client_area.get(), kClientWidth);
 
   // Labels go in first: they lie beneath the fields that overlap them.
   PlaceLabel(m_Label1.get(), "Label1", {720, 120, 855, 255});

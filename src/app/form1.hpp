@@ -17,6 +17,7 @@
 #include "app/limited_entry.hpp"
 #include "app/on_screen_keyboard.hpp"
 #include "app/password_entry.hpp"
+#include "app/phone_window.hpp"
 #include "app/software_drawing.hpp"
 #include "app/text_size_watch.hpp"
 #include "app/title_bar_fit.hpp"
@@ -109,6 +110,7 @@ class Form1 {
   std::vector<SignalConnection> m_handlers;
   FormScale m_scale;  // the text size and a phone's width
   std::unique_ptr<OnScreenKeyboard> m_on_screen_keyboard;  // after the fields' own contexts
+  std::unique_ptr<PhoneWindow> m_phone_window;  // once the window holds its form
   TitleBarFit m_title_bar_fit{m_window.get()};
   ContrastWatch m_contrast{m_window.get(), [this] { Restyle(); }};
 };

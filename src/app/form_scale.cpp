@@ -15,7 +15,7 @@ FormScale::FormScale(GtkWindow* window, int form_width, std::function<void(int x
                     m_text_xft_dpi = text_xft_dpi;
                     Place();
                   }),
-      m_screen(window, [this](int width) {
+      m_screen(window, [this](int width, int) {
         m_screen_width = width;
         Place();
         // The fonts change with the scale, and what measures them (a caption's fit) measures

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "app/screen_width_watch.hpp"
+#include "app/screen_size_watch.hpp"
 #include "app/text_size_watch.hpp"
 
 namespace veltrane {
@@ -33,7 +33,7 @@ class FormScale {
   int m_screen_width = 0;
   int m_xft_dpi = m_text_xft_dpi;
   TextSizeWatch m_text_size;
-  ScreenWidthWatch m_screen;
+  ScreenSizeWatch m_screen;
 };
 
 }  // namespace veltrane

@@ -16,13 +16,22 @@ int XftDpiForWidth(int width, int form_width) {
   const std::int64_t numerator = std::int64_t{width} * kTwipsPerInch * 1024;
   return static_cast<int>((numerator + form_width / 2) / form_width);
 }
+
+
+// Narrower than about one and a half forms at the standard text size.
+bool NarrowerThanAPhonesLimit(int length, int form_width) {
+  return length > 0 && 2 * length < 3 * Pixels(form_width, kStandardXftDpi);
+}
 }  // namespace
 
 int FittedXftDpi(int text_xft_dpi, int screen_width, int form_width) {
-  if (screen_width <= 0 || form_width <= 0) return text_xft_dpi;
-  const int standard_width = Pixels(form_width, kStandardXftDpi);
-  if (2 * screen_width >= 3 * standard_width) return text_xft_dpi;
+  if (form_width <= 0 || !NarrowerThanAPhonesLimit(screen_width, form_width)) return text_xft_dpi;
   return std::max(text_xft_dpi, XftDpiForWidth(screen_width, form_width));
+}
+
+bool IsPhoneScreen(int screen_width, int screen_height, int form_width) {
+  if (screen_width <= 0 || screen_height <= 0 || form_width <= 0) return false;
+  return NarrowerThanAPhonesLimit(std::min(screen_width, screen_height), form_width);
 }
 
 }  // namespace veltrane

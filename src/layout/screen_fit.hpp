@@ -9,4 +9,9 @@ namespace veltrane {
 // other screen, and where the width is not known (0), the text size alone sets it.
 int FittedXftDpi(int text_xft_dpi, int screen_width, int form_width);
 
+// Whether a screen of that size is a phone's: its shorter side narrower than about one and a
+// half forms at the standard text size, whichever way it is held (AppStream measures a display's
+// length on its shorter side too). False where the size is not known (0).
+bool IsPhoneScreen(int screen_width, int screen_height, int form_width);
+
 }  // namespace veltrane

@@ -61,5 +61,25 @@ TEST(ScreenFitScale, TakesEveryNarrowWidthExactly) {
   }
 }
 
+struct ScreenCase {
+  int width, height;
+  bool phone;
+};
+
+class PhoneScreen : public ::testing::TestWithParam<ScreenCase> {};
+
+TEST_P(PhoneScreen, IsAPhonesWhicheverWayItIsHeld) {
+  const ScreenCase& c = GetParam();
+  EXPECT_EQ(IsPhoneScreen(c.width, c.height, kForm), c.phone) << c.width << " × " << c.height;
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, PhoneScreen,
+                         ::testing::Values(ScreenCase{360, 720, true}, ScreenCase{720, 360, true},
+                                           ScreenCase{412, 915, true}, ScreenCase{461, 1000, true},
+                                           ScreenCase{462, 1000, false},
+                                           ScreenCase{1280, 800, false},
+                                           ScreenCase{768, 1024, false}, ScreenCase{0, 0, false},
+                                           ScreenCase{360, 0, false}));
+
 }  // namespace
 }  // namespace veltrane

@@ -3,6 +3,7 @@
 // taps alone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -79,8 +80,14 @@ class PhoshSessionE2E : public ::testing::Test {
   void LaunchFromTheGrid() {
     Install();
     std::optional<AccessibleNode> launcher;
-    ASSERT_TRUE(PollUntil([&] { return (launcher = Launcher()).has_value(); }, 30s, 200ms))
-        << "the program is not in the app grid";
+    if (!PollUntil([&] { return (launcher = Launcher()).has_value(); }, 30s, 200ms)) {
+      std::string shown;
+      for (const AccessibleNode& node : at->Tree(session->shell())) {
+        if (node.showing && !node.name.empty()) shown += " [" + node.role + " '" + node.name + "']";
+      }
+      session->Shoot("no-launcher");
+      FAIL() << "the program is not in the app grid; phosh shows" << shown;
+    }
     const auto& box = *launcher->extents;
     session->Tap(box.x + box.width / 2, box.y + box.height / 2);
     program.emplace(VELTRANE_IN_GNOME, 30s);
@@ -191,22 +198,24 @@ class PhoshSessionE2E : public ::testing::Test {
   }
 
   // The keys that squeekboard shows, row by row, left to right, in logical pixels: found in a
-  // screenshot as the runs of key faces on its dark ground, across the middle of the screen for
-  // the rows, and across each row's middle for its keys.
+  // screenshot as the runs of key faces on its dark ground, below the window's light ground (a
+  // phone's window is maximized, and ends where the keyboard begins): across the middle of the
+  // screen for the rows, and across each row's middle for its keys.
   std::vector<std::vector<Box>> KeyboardKeys() {
+    // The pointer's arrow, where the last tap left it, would pass for a key.
+    session->MoveTo(session->width() - 1, 0);
     const Screenshot shot = session->Shoot("keyboard");
     const auto bright = [&](int x, int y) {
       const Rgb pixel = shot.At(x, y);
       return pixel.red + pixel.green + pixel.blue > 90;
     };
-    const auto wallpaper = [&](int x, int y) {
+    const auto light = [&](int x, int y) {
       const Rgb pixel = shot.At(x, y);
-      return pixel.blue > 100 && pixel.red < 40;
+      return std::min({pixel.red, pixel.green, pixel.blue}) > 150;
     };
-    // Up from the screen's bottom edge, at its right, to the wallpaper above the keyboard.
-    const int right = shot.width() - 2;
+    // Up from the screen's bottom edge, at its left, to the window above the keyboard.
     int top = shot.height() - 1;
-    while (top > 0 && !wallpaper(right, top)) --top;
+    while (top > 0 && !light(2, top)) --top;
     std::vector<std::vector<Box>> rows;
     const int middle = shot.width() / 2;
     for (int y = top + 1; y < shot.height();) {
@@ -250,7 +259,10 @@ class PhoshSessionE2E : public ::testing::Test {
       session->Tap(key.x + key.width / 2, key.y + key.height / 2);
       ASSERT_TRUE(PollUntil(
           [&] { return at->TextOf(program->pid(), role, field).size() > before; }, 10s))
-          << "the key " << digit << " never reached " << field;
+          << "the key " << digit << " (tapped at " << key.x + key.width / 2 << ", "
+          << key.y + key.height / 2 << ", of " << rows.size() << " rows, the first of "
+          << rows.front().size() << " keys from " << rows.front().front().x << ", "
+          << rows.front().front().y << ") never reached " << field;
     }
   }
 
@@ -411,6 +423,39 @@ TEST_F(PhoshSessionE2E, ThePasswordReachesTheTextInputOnlyAsItsPurposeAndItsMask
           << "the password went over the session's bus: " << message.member;
     }
   }
+}
+
+// On its side the keyboard takes most of the screen: the window shrinks to what is left above
+// it, and the field tapped, the lowest of them, scrolls into sight there.
+TEST_F(PhoshSessionE2E, OnItsSideTheTappedFieldStaysAboveTheKeyboard) {
+  StartService(standin::Announcement::kStripFixture);
+  ASSERT_NO_FATAL_FAILURE(LaunchFromTheGrid());
+  session->Turn("90");
+  const TextSizeLayout layout(96);
+  ASSERT_TRUE(ClientAreaComesTo(*at, program->pid(), layout));
+  const Box origin = ShootWindow(layout, "on-its-side").second;
+  const auto area = ClientAreaBox(at->Tree(program->pid()));
+  ASSERT_TRUE(area);
+  const int window_top = origin.y / 2 - area->y;  // the window's top on the screen
+
+  ASSERT_TRUE(TapRaises(layout, "Text4", origin, "pin/us"));
+  const auto rows = KeyboardKeys();
+  ASSERT_FALSE(rows.empty() || rows.front().empty()) << "squeekboard's keys were not found";
+  const int keyboard_top = rows.front().front().y;
+  std::optional<Box> field;
+  const bool in_sight = PollUntil(
+      [&] {
+        field = BoxOf(at->Tree(program->pid()), layout.Named("Text4"));
+        return field && window_top + field->y + field->height <= keyboard_top &&
+               field->y >= area->y;
+      },
+      20s, 100ms);
+  session->Shoot("on-its-side-typing");
+  EXPECT_TRUE(in_sight) << "注册密码 lies at " << (field ? window_top + field->y : -1) << " to "
+                        << (field ? window_top + field->y + field->height : -1)
+                        << ", the keyboard from " << keyboard_top;
+  // And what is typed reaches it.
+  ASSERT_NO_FATAL_FAILURE(TypeOnTheKeyboard("42", "password text", "注册密码："));
 }
 
 }  // namespace

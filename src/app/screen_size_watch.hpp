@@ -8,19 +8,17 @@
 
 namespace veltrane {
 
-// The width, in logical pixels, of the monitor that the window is on, and word of each change:
+// The size, in logical pixels, of the monitor that the window is on, and word of each change:
 // the window going to another monitor, the monitor turned or its resolution changed. On Wayland
 // the compositor says which monitor the window entered, once it is mapped; on X11 GDK works it
 // out from where the window lies. Before that, a display with one monitor (a phone's) gives
 // that one, so the window is laid out for it before it first shows.
-class ScreenWidthWatch {
+class ScreenSizeWatch {
  public:
-  ScreenWidthWatch(GtkWindow* window, std::function<void(int width)> changed);
-  ScreenWidthWatch(const ScreenWidthWatch&) = delete;
-  ScreenWidthWatch& operator=(const ScreenWidthWatch&) = delete;
+  ScreenSizeWatch(GtkWindow* window, std::function<void(int width, int height)> changed);
+  ScreenSizeWatch(const ScreenSizeWatch&) = delete;
+  ScreenSizeWatch& operator=(const ScreenSizeWatch&) = delete;
 
-  // 0 while no monitor is known.
-  int width() const { return m_width; }
 
  private:
   friend struct SignalTable;  // holds each handler against its signal
@@ -33,8 +31,8 @@ class ScreenWidthWatch {
   GdkMonitor* CurrentMonitor() const;
 
   GtkWidget* m_window;
-  std::function<void(int)> m_changed;
-  int m_width = 0;
+  std::function<void(int, int)> m_changed;
+  int m_width = 0, m_height = 0;  // 0 while no monitor is known
   SignalConnection m_realized, m_monitors, m_entered, m_left, m_geometry;
 };
 
