@@ -68,7 +68,8 @@ class PhoshSessionE2E : public ::testing::Test {
   // programs only), through phosh's own accessible tree.
   std::optional<AccessibleNode> Launcher() {
     for (const AccessibleNode& node : at->Tree(session->shell())) {
-      if (node.role == "push button" && node.showing && node.extents &&
+      // AT-SPI calls it a "push button" before at-spi2-core 2.5x, a "button" from then on.
+      if ((node.role == "push button" || node.role == "button") && node.showing && node.extents &&
           node.name.rfind("Veltrane", 0) == 0) {
         return node;
       }
