@@ -38,6 +38,8 @@ void PhoneWindow::Hold(bool phone) {
   if (phone == m_phone) return;
   m_phone = phone;
   GtkWidget* view = m_view.get();
+  // Its parent's reference goes as it leaves the parent: this one keeps it on the way.
+  const GObjectPtr<GtkWidget> moving(GTK_WIDGET(g_object_ref(m_client_area)));
   if (phone) {
     gtk_window_set_child(m_window, nullptr);
     // The form at its own size at the view's top left, however large the view.
