@@ -4,43 +4,33 @@
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
-#include <optional>
-
 #include "glib/gobject_ptr.hpp"
 #include "layout/clip_frame.hpp"
 
 namespace {
 
-// Made once GTK has started, as the application activates.
-struct Floor {
-  std::optional<veltrane::ClipFrame> strip;
-  GtkWidget* view = nullptr;
-};
-
 void LoadCall(GtkButton*, gpointer view) {
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), VELTRANE_BENCH_CALL_ADDRESS);
 }
 
-void Activate(GtkApplication* application, gpointer data) {
-  auto* floor = static_cast<Floor*>(data);
+void Activate(GtkApplication* application, gpointer) {
   GtkWidget* window = gtk_application_window_new(application);
   gtk_window_set_title(GTK_WINDOW(window), "floor 无限回拨");
   gtk_window_set_resizable(GTK_WINDOW(window), FALSE);
   GtkWidget* area = gtk_fixed_new();
   gtk_widget_set_size_request(area, 308, 186);
-  floor->strip.emplace();
-  GtkWidget* strip = floor->strip->widget();
+  GtkWidget* strip = veltrane_clip_frame_new();
   gtk_widget_set_size_request(strip, 265, 25);
-  floor->view = webkit_web_view_new();
-  floor->strip->SetChild(floor->view);
-  floor->strip->MoveChild(-8, -16, 1032, 161);
+  GtkWidget* view = webkit_web_view_new();
+  veltrane_clip_frame_set_child(VELTRANE_CLIP_FRAME(strip), view);
+  veltrane_clip_frame_move_child(VELTRANE_CLIP_FRAME(strip), -8, -16, 1032, 161);
   gtk_fixed_put(GTK_FIXED(area), strip, 16, 120);
   GtkWidget* dial = gtk_button_new_with_label("拨打");
   gtk_widget_set_size_request(dial, 57, 25);
   gtk_fixed_put(GTK_FIXED(area), dial, 216, 40);
-  g_signal_connect(dial, "clicked", G_CALLBACK(LoadCall), floor->view);
+  g_signal_connect(dial, "clicked", G_CALLBACK(LoadCall), view);
   gtk_window_set_child(GTK_WINDOW(window), area);
-  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(floor->view), VELTRANE_BENCH_START_PAGE);
+  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), VELTRANE_BENCH_START_PAGE);
   gtk_window_present(GTK_WINDOW(window));
 }
 
@@ -49,7 +39,6 @@ void Activate(GtkApplication* application, gpointer data) {
 int main() {
   const veltrane::GObjectPtr<GtkApplication> application(
       gtk_application_new("net.veltrane.PhoneFloor", G_APPLICATION_NON_UNIQUE));
-  Floor floor;
-  g_signal_connect(application.get(), "activate", G_CALLBACK(Activate), &floor);
+  g_signal_connect(application.get(), "activate", G_CALLBACK(Activate), nullptr);
   return g_application_run(G_APPLICATION(application.get()), 0, nullptr);
 }

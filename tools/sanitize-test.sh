@@ -19,7 +19,7 @@ cd "$root/build"
 export VELTRANE_PROGRAMS_FROM="$sanitized/bin"
 export ASAN_OPTIONS=detect_leaks=0
 export UBSAN_OPTIONS=print_stacktrace=1
-ctest --output-on-failure -j "$(nproc)" -L e2e -LE gnome \
+ctest --output-on-failure -j "$(bash "$root/tools/test-jobs.sh")" -L e2e -LE gnome \
   -E 'FiveHundredPressesLeaveTheLastReplyShownAndNoMemoryBehind|HugeReplyE2E|AReplyTooLargeAfterAStuckPage|ScreenReaderE2E' "$@"
 # Orca's tests one at a time, as in tools/test.sh.
 ctest --output-on-failure -R 'ScreenReaderE2E' "$@"

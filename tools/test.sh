@@ -10,12 +10,12 @@ version() { dpkg-query -W -f='${Version}' "$1" 2>/dev/null || echo "?"; }
 echo "testing on $(. /etc/os-release && echo "$PRETTY_NAME"): GTK $(version libgtk-4-1)," \
   "WebKitGTK $(version libwebkitgtk-6.0-4)"
 if [ $# -gt 0 ]; then
-  ctest --output-on-failure -j "$(nproc)" "$@"
+  ctest --output-on-failure -j "$(bash "$root/tools/test-jobs.sh")" "$@"
   exit
 fi
 # Orca's X11 tests after the rest, one at a time: with every core busy, GTK 4.18's AT-SPI start and
 # Orca's speech have been seen to stall past a test's limit (Debian 13, 2 runs in 3 with the
 # whole suite beside them; never alone).
-ctest --output-on-failure -j "$(nproc)" -E 'ScreenReaderE2E'
+ctest --output-on-failure -j "$(bash "$root/tools/test-jobs.sh")" -E 'ScreenReaderE2E'
 ctest --output-on-failure -R 'ScreenReaderE2E'
 

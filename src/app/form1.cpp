@@ -1,12 +1,45 @@
 #include "app/form1.hpp"
 
+#include <utility>
+
 #include "app/field_content.hpp"
+#include "app/fitting_title.hpp"
 #include "app/form1_style.hpp"
 #include "app/identity.hpp"
 #include "link/community_link.hpp"
 #include "service/account_number.hpp"
 #include "service/request_addresses.hpp"
 #include "status/assistive/accessible.hpp"
+
+struct _VeltraneForm1 {
+  GtkWindow parent_instance;
+
+  veltrane::Form1* form;
+};
+
+G_DEFINE_FINAL_TYPE(VeltraneForm1, veltrane_form1, GTK_TYPE_WINDOW)
+
+namespace {
+
+void Dispose(GObject* object) {
+  // Before GTK lets go of the controls, which it holds.
+  delete std::exchange(VELTRANE_FORM1(object)->form, nullptr);
+  G_OBJECT_CLASS(veltrane_form1_parent_class)->dispose(object);
+}
+
+void Realize(GtkWidget* widget) {
+  GTK_WIDGET_CLASS(veltrane_form1_parent_class)->realize(widget);
+  veltrane_fitting_title_put_in(GTK_WINDOW(widget));
+}
+
+}  // namespace
+
+static void veltrane_form1_class_init(VeltraneForm1Class* klass) {
+  G_OBJECT_CLASS(klass)->dispose = Dispose;
+  GTK_WIDGET_CLASS(klass)->realize = Realize;
+}
+
+static void veltrane_form1_init(VeltraneForm1*) {}
 
 namespace veltrane {
 
@@ -15,60 +48,56 @@ constexpr int kClientWidth = 4620, kClientHeight = 2790;
 constexpr int kButtonWidth = 855, kButtonHeight = 375;
 constexpr int kHiddenLeft = 120, kHiddenWidth = 1695, kHiddenHeight = 270;
 constexpr int kLabel6Width = 1575;
-
-bool IsToplevel(GtkWindow* window) {
-  GListModel* toplevels = gtk_window_get_toplevels();
-  for (guint i = 0; i < g_list_model_get_n_items(toplevels); ++i) {
-    const GObjectPtr<GObject> item(G_OBJECT(g_list_model_get_item(toplevels, i)));
-    if (item.get() == G_OBJECT(window)) return true;
-  }
-  return false;
-}
 }  // namespace
 
-void WindowDestroy::operator()(GtkWindow* window) const {
-  // Closing the window destroys it already.
-  if (IsToplevel(window)) gtk_window_destroy(window);
-  g_object_unref(window);
+VeltraneForm1* NewForm1(BuildTimeSettings settings, std::unique_ptr<RandomFraction> random,
+                        std::function<void()> quit,
+                        std::vector<std::string> environment_for_children) {
+  auto* window = VELTRANE_FORM1(g_object_new(VELTRANE_TYPE_FORM1, nullptr));
+  try {
+    window->form = new Form1(GTK_WINDOW(window), std::move(settings), std::move(random),
+                             std::move(quit), std::move(environment_for_children));
+  } catch (...) {
+    gtk_window_destroy(GTK_WINDOW(window));
+    throw;
+  }
+  return window;
 }
 
-WindowPtr NewWindow() {
-  // GTK owns a new window; this reference is ours.
-  return WindowPtr(GTK_WINDOW(g_object_ref(gtk_window_new())));
-}
+Form1* Form1Of(VeltraneForm1* window) { return window->form; }
 
-Form1::Form1(BuildTimeSettings settings, std::unique_ptr<RandomFraction> random,
+Form1::Form1(GtkWindow* window, BuildTimeSettings settings, std::unique_ptr<RandomFraction> random,
              std::function<void()> quit, std::vector<std::string> environment_for_children)
     : m_settings(std::move(settings)),
       m_random(std::move(random)),
       m_quit(std::move(quit)),
       m_environment_for_children(std::move(environment_for_children)),
-      m_scale(m_window.get(), kClientWidth, [this](int xft_dpi) { m_layout.ScaleTo(xft_dpi); }) {
-  GtkWindow* window = m_window.get();
+      m_window(window),
+      m_scale(window, kClientWidth, [this](int xft_dpi) { m_layout.ScaleTo(xft_dpi); }) {
   m_layout.OnScale([this](int) { Restyle(); });
   gtk_widget_set_name(GTK_WIDGET(window), "Form1");
   gtk_window_set_title(window, (std::string(kProductName) + " - 无限回拨").c_str());
   gtk_window_set_resizable(window, FALSE);
-  m_layout.Size(m_client_area.get(), kClientWidth, kClientHeight);
-  gtk_window_set_child(window, m_client_area.get());
-  m_phone_window = std::make_unique<PhoneWindow>(window, m_client_area.get(), kClientWidth);
+  m_layout.Size(m_client_area, kClientWidth, kClientHeight);
+  gtk_window_set_child(window, m_client_area);
+  m_phone_window = std::make_unique<PhoneWindow>(window, m_client_area, kClientWidth);
 
   // Labels go in first: they lie beneath the fields that overlap them.
-  PlaceLabel(m_Label1.get(), "Label1", {720, 120, 855, 255});
-  PlaceLabel(m_Label2.get(), "Label2", {360, 480, 975, 255});
-  PlaceLabel(m_Label3.get(), "Label3", {360, 840, 975, 255});
-  PlaceLabel(m_Label4.get(), "Label4", {360, 1200, 1095, 255});
-  PlaceLabel(m_Label5.get(), "Label5", {120, 2450, 2895, 255});
-  PlaceLabel(m_Label6.get(), "Label6", {3000, 2400, kLabel6Width, 375});
+  PlaceLabel(m_Label1, "Label1", {720, 120, 855, 255});
+  PlaceLabel(m_Label2, "Label2", {360, 480, 975, 255});
+  PlaceLabel(m_Label3, "Label3", {360, 840, 975, 255});
+  PlaceLabel(m_Label4, "Label4", {360, 1200, 1095, 255});
+  PlaceLabel(m_Label5, "Label5", {120, 2450, 2895, 255});
+  PlaceLabel(m_Label6, "Label6", {3000, 2400, kLabel6Width, 375});
   m_layout.OnScale(
-      [this](int) { FitCaptionToWidth(GTK_LABEL(m_Label6.get()), m_layout.Pixels(kLabel6Width)); });
+      [this](int) { FitCaptionToWidth(GTK_LABEL(m_Label6), m_layout.Pixels(kLabel6Width)); });
 
   PlaceField(m_Text1.widget(), m_Text1.field_text(), "Text1", {1320, 120, 1695, 270});
-  PlaceButton(m_Command1.get(), "Command1", 3240, 120);
+  PlaceButton(m_Command1, "Command1", 3240, 120);
   PlaceField(m_Text2.widget(), m_Text2.field_text(), "Text2", {1320, 480, 1695, 270});
-  PlaceButton(m_Command2.get(), "Command2", 3240, 600);
+  PlaceButton(m_Command2, "Command2", 3240, 600);
   PlaceField(m_Text3.widget(), m_Text3.field_text(), "Text3", {1320, 840, 1695, 270});
-  PlaceButton(m_Command3.get(), "Command3", 3240, 1080);
+  PlaceButton(m_Command3, "Command3", 3240, 1080);
   PlaceField(m_Text4.widget(), m_Text4.field_text(), "Text4", {1320, 1200, 1695, 270});
   // The group box sizes itself, and its contents, at each text size.
   m_layout.Put(m_Frame1.widget(), 120, 1560);
@@ -89,31 +118,30 @@ Form1::Form1(BuildTimeSettings settings, std::unique_ptr<RandomFraction> random,
   DeclareContent(m_Text4.widget(), FieldContent::Password);
   m_on_screen_keyboard = std::make_unique<OnScreenKeyboard>(
       m_Text4.widget(), std::vector<GtkWidget*>{m_Text1.widget(), m_Text2.widget(), m_Text3.widget()});
-  LabelFieldBy(m_Text1.widget(), m_Label1.get());
-  LabelFieldBy(m_Text2.widget(), m_Label2.get());
-  LabelFieldBy(m_Text3.widget(), m_Label3.get());
-  LabelFieldBy(m_Text4.widget(), m_Label4.get());
+  LabelFieldBy(m_Text1.widget(), m_Label1);
+  LabelFieldBy(m_Text2.widget(), m_Label2);
+  LabelFieldBy(m_Text3.widget(), m_Label3);
+  LabelFieldBy(m_Text4.widget(), m_Label4);
   m_focus_chain = std::make_unique<FocusChain>(
       GTK_WIDGET(window),
-      std::vector<GtkWidget*>{m_Text1.widget(), m_Command1.get(), m_Text2.widget(),
-                              m_Text3.widget(), m_Text4.widget(), m_Command2.get(),
-                              m_Frame1.WebBrowser1(), m_Command3.get()});
+      std::vector<GtkWidget*>{m_Text1.widget(), m_Command1, m_Text2.widget(), m_Text3.widget(),
+                              m_Text4.widget(), m_Command2, m_Frame1.WebBrowser1(), m_Command3});
   gtk_window_set_focus(window, m_Text1.widget());
-  accessible::SetRole(m_client_area.get(), GTK_ACCESSIBLE_ROLE_GROUP);
-  accessible::Name(m_client_area.get(), kProductName);
-  accessible::QuietLabelActions(m_client_area.get());
+  accessible::SetRole(m_client_area, GTK_ACCESSIBLE_ROLE_GROUP);
+  accessible::Name(m_client_area, kProductName);
+  accessible::QuietLabelActions(m_client_area);
 
   m_handlers.push_back(
-      Connect<&Form1::OnCommand1Clicked>(m_Command1.get(), "clicked", this, G_CONNECT_AFTER));
+      Connect<&Form1::OnCommand1Clicked>(m_Command1, "clicked", this, G_CONNECT_AFTER));
   m_handlers.push_back(
-      Connect<&Form1::OnCommand2Clicked>(m_Command2.get(), "clicked", this, G_CONNECT_AFTER));
+      Connect<&Form1::OnCommand2Clicked>(m_Command2, "clicked", this, G_CONNECT_AFTER));
   m_handlers.push_back(
-      Connect<&Form1::OnCommand3Clicked>(m_Command3.get(), "clicked", this, G_CONNECT_AFTER));
+      Connect<&Form1::OnCommand3Clicked>(m_Command3, "clicked", this, G_CONNECT_AFTER));
   GtkGesture* link_click = gtk_gesture_click_new();
   gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(link_click), GDK_BUTTON_PRIMARY);
   m_handlers.push_back(
       Connect<&Form1::OnLabel6Released>(link_click, "released", this, G_CONNECT_AFTER));
-  gtk_widget_add_controller(m_Label6.get(), GTK_EVENT_CONTROLLER(link_click));
+  gtk_widget_add_controller(m_Label6, GTK_EVENT_CONTROLLER(link_click));
 }
 
 void Form1::Restyle() {

@@ -20,7 +20,6 @@
 #include "app/phone_window.hpp"
 #include "app/software_drawing.hpp"
 #include "app/text_size_watch.hpp"
-#include "app/title_bar_fit.hpp"
 #include "glib/gobject_ptr.hpp"
 #include "glib/signal_connection.hpp"
 #include "layout/display_style.hpp"
@@ -28,30 +27,40 @@
 #include "service/random_fraction.hpp"
 #include "status/strip/status_viewport.hpp"
 
+G_BEGIN_DECLS
+
+// The program's only window.
+#define VELTRANE_TYPE_FORM1 (veltrane_form1_get_type())
+G_DECLARE_FINAL_TYPE(VeltraneForm1, veltrane_form1, VELTRANE, FORM1, GtkWindow)
+
+G_END_DECLS
+
 namespace veltrane {
+
+class Form1;
+
+// A new window of the program, which GTK owns as it owns every window. What the window does is
+// its Form1's, made with it and let go of as the window is disposed.
+VeltraneForm1* NewForm1(BuildTimeSettings settings, std::unique_ptr<RandomFraction> random,
+                        std::function<void()> quit,
+                        std::vector<std::string> environment_for_children = CurrentEnvironment());
+// The window's Form1; none once the window has been disposed.
+Form1* Form1Of(VeltraneForm1* window);
 
 class FieldNotFound : public std::runtime_error {
  public:
-  explicit FieldNotFound(const std::string& name) : std::runtime_error("没有名为 " + name + " 的字段") {}
+  explicit FieldNotFound(const std::string& name)
+      : std::runtime_error("没有名为 " + name + " 的字段") {}
 };
 
-// Owns a window, and destroys it with itself unless GTK destroyed it first.
-struct WindowDestroy {
-  void operator()(GtkWindow* window) const;
-};
-using WindowPtr = std::unique_ptr<GtkWindow, WindowDestroy>;
-WindowPtr NewWindow();
-
-// The program's only window. Handlers touch field texts only through TextOf and SetText.
+// What the program's window does, and the controls it holds. Handlers touch field texts only
+// through TextOf and SetText.
 class Form1 {
  public:
-  Form1(BuildTimeSettings settings, std::unique_ptr<RandomFraction> random,
-        std::function<void()> quit,
-        std::vector<std::string> environment_for_children = CurrentEnvironment());
   Form1(const Form1&) = delete;
   Form1& operator=(const Form1&) = delete;
 
-  GtkWindow* window() const { return m_window.get(); }
+  GtkWindow* window() const { return m_window; }
 
   // The load event: the status strip starts loading the start page.
   void Load();
@@ -64,6 +73,11 @@ class Form1 {
 
  private:
   friend struct SignalTable;  // holds each handler against its signal
+  friend VeltraneForm1* NewForm1(BuildTimeSettings, std::unique_ptr<RandomFraction>,
+                                 std::function<void()>, std::vector<std::string>);
+  // Fills `window`, which holds it.
+  Form1(GtkWindow* window, BuildTimeSettings settings, std::unique_ptr<RandomFraction> random,
+        std::function<void()> quit, std::vector<std::string> environment_for_children);
   void PlaceLabel(GtkWidget* label, const char* name, TwipsBox box);
   void PlaceField(GtkWidget* field, FieldText& text, const char* name, TwipsBox box);
   void AddHiddenField(LimitedEntry& field, const char* name, int top, const char* text);
@@ -87,22 +101,21 @@ class Form1 {
   std::function<void()> m_quit;
   std::vector<std::string> m_environment_for_children;
 
-  WindowPtr m_window = NewWindow();  // first: the rest lets go of its widgets while they live
+  // The window's, as the controls are: the window holds this, and lets go of it first.
+  GtkWindow* m_window;
   DisplayStyle m_style;
-  GObjectPtr<GtkWidget> m_client_area = AdoptNew(gtk_fixed_new());
-  TwipsLayout m_layout{GTK_FIXED(m_client_area.get()), TextSizeWatch::Current()};
-  GObjectPtr<GtkWidget> m_Label1 = AdoptNew(gtk_label_new("号码：")),
-                        m_Label2 = AdoptNew(gtk_label_new("你的电话：")),
-                        m_Label3 = AdoptNew(gtk_label_new("对方电话：")),
-                        m_Label4 = AdoptNew(gtk_label_new("注册密码：")),
-                        m_Label5 = AdoptNew(gtk_label_new("更多免费资源、绿色软件请登陆")),
-                        m_Label6 = AdoptNew(gtk_label_new("Veltrane综合社区"));
+  GtkWidget* m_client_area = gtk_fixed_new();
+  TwipsLayout m_layout{GTK_FIXED(m_client_area), TextSizeWatch::Current()};
+  GtkWidget *m_Label1 = gtk_label_new("号码："), *m_Label2 = gtk_label_new("你的电话："),
+            *m_Label3 = gtk_label_new("对方电话："), *m_Label4 = gtk_label_new("注册密码："),
+            *m_Label5 = gtk_label_new("更多免费资源、绿色软件请登陆"),
+            *m_Label6 = gtk_label_new("Veltrane综合社区");
   LimitedEntry m_Text1{11}, m_Text2{13}, m_Text3{13};
   LimitedPasswordEntry m_Text4{6};
   LimitedEntry m_Text5, m_Text6, m_Text7, m_Text8, m_Text9;
-  GObjectPtr<GtkWidget> m_Command1 = AdoptNew(gtk_button_new_with_label("刷新")),
-                        m_Command2 = AdoptNew(gtk_button_new_with_label("拨打")),
-                        m_Command3 = AdoptNew(gtk_button_new_with_label("退出"));
+  GtkWidget *m_Command1 = gtk_button_new_with_label("刷新"),
+            *m_Command2 = gtk_button_new_with_label("拨打"),
+            *m_Command3 = gtk_button_new_with_label("退出");
   StatusViewport m_Frame1{m_layout.xft_dpi(), m_settings.ServiceBaseAddress};
   std::map<std::string, FieldText*> m_fields;
   std::map<std::string, GtkWidget*> m_controls;
@@ -111,8 +124,7 @@ class Form1 {
   FormScale m_scale;  // the text size and a phone's width
   std::unique_ptr<OnScreenKeyboard> m_on_screen_keyboard;  // after the fields' own contexts
   std::unique_ptr<PhoneWindow> m_phone_window;  // once the window holds its form
-  TitleBarFit m_title_bar_fit{m_window.get()};
-  ContrastWatch m_contrast{m_window.get(), [this] { Restyle(); }};
+  ContrastWatch m_contrast{m_window, [this] { Restyle(); }};
 };
 
 }  // namespace veltrane

@@ -14,23 +14,28 @@ namespace veltrane {
 
 StartUp::StartUp(GtkApplication* application, const BuildTimeSettings& settings,
                  std::vector<std::string> environment_for_children)
-    : m_window(
+    : m_window(VELTRANE_FORM1(g_object_ref(NewForm1(
           settings, std::make_unique<ClockSeededFraction>(),
           [application] { g_application_quit(G_APPLICATION(application)); },
-          std::move(environment_for_children)) {
-  SetFailureDialogParent(m_window.window());
-  m_window.Load();
+          std::move(environment_for_children))))) {
+  SetFailureDialogParent(GTK_WINDOW(m_window.get()));
+  window().Load();
   m_activate = Connect<&StartUp::OnActivate>(application, "activate", this, G_CONNECT_AFTER);
 }
 
 void StartUp::OnActivate(GApplication* application, gpointer self) {
   auto* start_up = static_cast<StartUp*>(self);
-  gtk_application_add_window(GTK_APPLICATION(application), start_up->m_window.window());
-  gtk_window_present(start_up->m_window.window());
-  start_up->m_accessible_activation.emplace(start_up->m_window.window());
+  GtkWindow* window = GTK_WINDOW(start_up->m_window.get());
+  gtk_application_add_window(GTK_APPLICATION(application), window);
+  gtk_window_present(window);
+  start_up->m_accessible_activation.emplace(window);
 }
 
-StartUp::~StartUp() { SetFailureDialogParent(nullptr); }
+StartUp::~StartUp() {
+  // GTK destroys a window once: one that its user has closed is left as it is.
+  gtk_window_destroy(GTK_WINDOW(m_window.get()));
+  SetFailureDialogParent(nullptr);
+}
 
 int RunProgram(const BuildTimeSettings& settings,
                std::vector<std::string> environment_for_children) {

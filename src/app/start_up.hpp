@@ -9,6 +9,7 @@
 #include "app/accessible_activation.hpp"
 #include "app/build_time_settings.hpp"
 #include "app/form1.hpp"
+#include "glib/gobject_ptr.hpp"
 #include "glib/signal_connection.hpp"
 
 namespace veltrane {
@@ -25,13 +26,14 @@ class StartUp {
   StartUp(const StartUp&) = delete;
   StartUp& operator=(const StartUp&) = delete;
 
-  Form1& window() { return m_window; }
+  Form1& window() { return *Form1Of(m_window.get()); }
 
  private:
   friend struct SignalTable;  // holds each handler against its signal
   static void OnActivate(GApplication* application, gpointer self);
 
-  Form1 m_window;
+  // Ours as well as GTK's, so that it may still be asked after it is closed.
+  GObjectPtr<VeltraneForm1> m_window;
   SignalConnection m_activate;
   std::optional<AccessibleActivation> m_accessible_activation;
 };

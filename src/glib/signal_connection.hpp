@@ -78,4 +78,14 @@ template <auto OnSignal>
   return SignalConnection(instance, id);
 }
 
+// Connects `OnSignal` as Connect does, with `object` as its user data, for as long as both
+// live: GLib disconnects it when either goes, so that the handler never outlives its object.
+template <auto OnSignal>
+void ConnectObject(gpointer instance, const char* signal, gpointer object,
+                   GConnectFlags flags = G_CONNECT_DEFAULT) {
+  static_assert(signal_detail::Handler<decltype(OnSignal)>::kTakesUserDataLast,
+                "a handler takes its instance first and its user data, a gpointer, last");
+  g_signal_connect_object(instance, signal, G_CALLBACK(Guarded<OnSignal>), object, flags);
+}
+
 }  // namespace veltrane

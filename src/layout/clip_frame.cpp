@@ -1,64 +1,26 @@
 #include "layout/clip_frame.hpp"
 
-namespace veltrane {
+#include <initializer_list>
+
+struct _VeltraneClipFrame {
+  GtkWidget parent_instance;
+
+  GtkWidget* child;
+  gboolean child_fills;
+  GtkAllocation child_box;
+  // The child's picture as last drawn: GTK keeps a widget's picture until the widget asks to be
+  // drawn again, so a new one is a new object.
+  GskRenderNode* child_picture;
+  GtkWidget* cover;
+  gboolean cover_drawn;
+};
+
+G_DEFINE_FINAL_TYPE(VeltraneClipFrame, veltrane_clip_frame, GTK_TYPE_WIDGET)
 
 namespace {
 
-// The frame's widget: GTK's side of a ClipFrame, which does the work.
-struct VeltraneClipFrame {
-  GtkWidget parent_instance;
-  ClipFrame* owner;
-};
-
-struct VeltraneClipFrameClass {
-  GtkWidgetClass parent_class;
-};
-
-GType veltrane_clip_frame_get_type();
-G_DEFINE_TYPE(VeltraneClipFrame, veltrane_clip_frame, GTK_TYPE_WIDGET)
-
-ClipFrame* OwnerOf(GtkWidget* widget) {
-  return G_TYPE_CHECK_INSTANCE_CAST(widget, veltrane_clip_frame_get_type(), VeltraneClipFrame)
-      ->owner;
-}
-
-void veltrane_clip_frame_init(VeltraneClipFrame* self) {
-  self->owner = nullptr;
-  gtk_widget_set_overflow(GTK_WIDGET(self), GTK_OVERFLOW_HIDDEN);
-}
-
-void ClipFrameWidgetDispose(GObject* object) {
-  GtkWidget* widget = GTK_WIDGET(object);
-  while (GtkWidget* child = gtk_widget_get_first_child(widget)) gtk_widget_unparent(child);
-  if (ClipFrame* owner = OwnerOf(widget)) owner->Disposed();
-  G_OBJECT_CLASS(veltrane_clip_frame_parent_class)->dispose(object);
-}
-
-GtkSizeRequestMode ClipFrameWidgetRequestMode(GtkWidget*) { return GTK_SIZE_REQUEST_CONSTANT_SIZE; }
-
-void ClipFrameWidgetMeasure(GtkWidget* widget, GtkOrientation orientation, int, int* minimum,
-                            int* natural, int* minimum_baseline, int* natural_baseline) {
-  if (ClipFrame* owner = OwnerOf(widget)) owner->Measure(orientation);
-  *minimum = *natural = 0;  // the size request alone
-  *minimum_baseline = *natural_baseline = -1;
-}
-
-void ClipFrameWidgetSizeAllocate(GtkWidget* widget, int width, int height, int) {
-  if (ClipFrame* owner = OwnerOf(widget)) owner->SizeAllocate(width, height);
-}
-
-void ClipFrameWidgetSnapshot(GtkWidget* widget, GtkSnapshot* snapshot) {
-  if (ClipFrame* owner = OwnerOf(widget)) owner->Snapshot(snapshot);
-}
-
-void veltrane_clip_frame_class_init(VeltraneClipFrameClass* klass) {
-  G_OBJECT_CLASS(klass)->dispose = ClipFrameWidgetDispose;
-  GtkWidgetClass* widget = GTK_WIDGET_CLASS(klass);
-  widget->get_request_mode = ClipFrameWidgetRequestMode;
-  widget->measure = ClipFrameWidgetMeasure;
-  widget->size_allocate = ClipFrameWidgetSizeAllocate;
-  widget->snapshot = ClipFrameWidgetSnapshot;
-}
+enum { kChildDrawn, kSignalCount };
+guint signals[kSignalCount];
 
 // The widget's own picture inside the offset that its parent draws it at.
 GskRenderNode* PictureOf(GskRenderNode* drawn) {
@@ -73,100 +35,113 @@ void Allocate(GtkWidget* child, int x, int y, int width, int height) {
   gtk_widget_size_allocate(child, &allocation, -1);
 }
 
-}  // namespace
-
-ClipFrame::ClipFrame()
-    : m_widget(AdoptNew(GTK_WIDGET(g_object_new(veltrane_clip_frame_get_type(), nullptr)))) {
-  G_TYPE_CHECK_INSTANCE_CAST(m_widget.get(), veltrane_clip_frame_get_type(), VeltraneClipFrame)
-      ->owner = this;
+void Dispose(GObject* object) {
+  VeltraneClipFrame* self = VELTRANE_CLIP_FRAME(object);
+  g_clear_pointer(&self->child, gtk_widget_unparent);
+  g_clear_pointer(&self->cover, gtk_widget_unparent);
+  g_clear_pointer(&self->child_picture, gsk_render_node_unref);
+  G_OBJECT_CLASS(veltrane_clip_frame_parent_class)->dispose(object);
 }
 
-ClipFrame::~ClipFrame() {
-  RemoveChild();
-  RemoveCover();
-  G_TYPE_CHECK_INSTANCE_CAST(m_widget.get(), veltrane_clip_frame_get_type(), VeltraneClipFrame)
-      ->owner = nullptr;
-}
+GtkSizeRequestMode RequestMode(GtkWidget*) { return GTK_SIZE_REQUEST_CONSTANT_SIZE; }
 
-void ClipFrame::Unparent(GtkWidget*& child) {
-  if (child != nullptr && gtk_widget_get_parent(child) == m_widget.get()) {
-    gtk_widget_unparent(child);
-  }
-  child = nullptr;
-}
-
-void ClipFrame::Disposed() {
-  m_child = nullptr;
-  m_cover = nullptr;
-}
-
-void ClipFrame::RemoveChild() { Unparent(m_child); }
-
-void ClipFrame::SetCover(GtkWidget* cover, std::function<bool()> covers) {
-  m_cover = cover;
-  m_covers = std::move(covers);
-  gtk_widget_set_parent(cover, m_widget.get());
-  gtk_widget_queue_resize(m_widget.get());
-}
-
-void ClipFrame::RemoveCover() {
-  Unparent(m_cover);
-  m_covers = nullptr;
-}
-
-void ClipFrame::SetChild(GtkWidget* child) {
-  RemoveChild();
-  m_child = child;
-  m_child_fills = true;
-  gtk_widget_set_parent(child, m_widget.get());
-  gtk_widget_queue_resize(m_widget.get());
-}
-
-void ClipFrame::MoveChild(int x, int y, int width, int height) {
-  m_child_fills = false;
-  m_child_x = x;
-  m_child_y = y;
-  m_child_width = width;
-  m_child_height = height;
-  gtk_widget_queue_resize(m_widget.get());
-}
-
-void ClipFrame::Measure(GtkOrientation orientation) {
+void Measure(GtkWidget* widget, GtkOrientation orientation, int, int* minimum, int* natural,
+             int* minimum_baseline, int* natural_baseline) {
+  VeltraneClipFrame* self = VELTRANE_CLIP_FRAME(widget);
   // GTK expects every child to be measured before it is allocated.
-  for (GtkWidget* child : {m_child, m_cover}) {
+  for (GtkWidget* child : {self->child, self->cover}) {
     if (child == nullptr) continue;
     gtk_widget_measure(child, orientation, -1, nullptr, nullptr, nullptr, nullptr);
   }
+  *minimum = *natural = 0;  // the size request alone
+  *minimum_baseline = *natural_baseline = -1;
 }
 
-void ClipFrame::SizeAllocate(int width, int height) {
-  if (m_cover != nullptr) Allocate(m_cover, 0, 0, width, height);
-  if (m_child == nullptr) return;
-  if (m_child_fills) {
-    Allocate(m_child, 0, 0, width, height);
+void SizeAllocate(GtkWidget* widget, int width, int height, int) {
+  VeltraneClipFrame* self = VELTRANE_CLIP_FRAME(widget);
+  if (self->cover != nullptr) Allocate(self->cover, 0, 0, width, height);
+  if (self->child == nullptr) return;
+  if (self->child_fills) {
+    Allocate(self->child, 0, 0, width, height);
   } else {
-    Allocate(m_child, m_child_x, m_child_y, m_child_width, m_child_height);
+    const GtkAllocation& box = self->child_box;
+    Allocate(self->child, box.x, box.y, box.width, box.height);
   }
 }
 
-void ClipFrame::Snapshot(GtkSnapshot* snapshot) {
+void Snapshot(GtkWidget* widget, GtkSnapshot* snapshot) {
+  VeltraneClipFrame* self = VELTRANE_CLIP_FRAME(widget);
   bool new_picture = false;
-  if (m_child != nullptr) {
+  if (self->child != nullptr) {
     GtkSnapshot* child_snapshot = gtk_snapshot_new();
-    gtk_widget_snapshot_child(m_widget.get(), m_child, child_snapshot);
+    gtk_widget_snapshot_child(widget, self->child, child_snapshot);
     GskRenderNode* drawn = gtk_snapshot_free_to_node(child_snapshot);
     GskRenderNode* picture = PictureOf(drawn);
-    new_picture = picture != nullptr && picture != m_child_picture.get();
-    if (new_picture) m_child_picture.reset(gsk_render_node_ref(picture));
+    new_picture = picture != nullptr && picture != self->child_picture;
+    if (new_picture) {
+      g_clear_pointer(&self->child_picture, gsk_render_node_unref);
+      self->child_picture = gsk_render_node_ref(picture);
+    }
     if (drawn != nullptr) {
       gtk_snapshot_append_node(snapshot, drawn);
       gsk_render_node_unref(drawn);
     }
   }
-  if (new_picture && m_drawn) m_drawn();
-  if (m_cover != nullptr && gtk_widget_get_visible(m_cover) && m_covers()) {
-    gtk_widget_snapshot_child(m_widget.get(), m_cover, snapshot);
+  if (new_picture) g_signal_emit(self, signals[kChildDrawn], 0);
+  if (self->cover != nullptr && self->cover_drawn && gtk_widget_get_visible(self->cover)) {
+    gtk_widget_snapshot_child(widget, self->cover, snapshot);
   }
 }
 
-}  // namespace veltrane
+}  // namespace
+
+static void veltrane_clip_frame_class_init(VeltraneClipFrameClass* klass) {
+  G_OBJECT_CLASS(klass)->dispose = Dispose;
+  GtkWidgetClass* widget = GTK_WIDGET_CLASS(klass);
+  widget->get_request_mode = RequestMode;
+  widget->measure = Measure;
+  widget->size_allocate = SizeAllocate;
+  widget->snapshot = Snapshot;
+  signals[kChildDrawn] = g_signal_new("child-drawn", G_TYPE_FROM_CLASS(klass), G_SIGNAL_RUN_LAST, 0,
+                                      nullptr, nullptr, nullptr, G_TYPE_NONE, 0);
+}
+
+static void veltrane_clip_frame_init(VeltraneClipFrame* self) {
+  self->child_fills = TRUE;
+  gtk_widget_set_overflow(GTK_WIDGET(self), GTK_OVERFLOW_HIDDEN);
+}
+
+GtkWidget* veltrane_clip_frame_new(void) {
+  return GTK_WIDGET(g_object_new(VELTRANE_TYPE_CLIP_FRAME, nullptr));
+}
+
+void veltrane_clip_frame_set_child(VeltraneClipFrame* self, GtkWidget* child) {
+  g_return_if_fail(VELTRANE_IS_CLIP_FRAME(self));
+  g_clear_pointer(&self->child, gtk_widget_unparent);
+  g_clear_pointer(&self->child_picture, gsk_render_node_unref);
+  self->child = child;
+  self->child_fills = TRUE;
+  if (child != nullptr) gtk_widget_set_parent(child, GTK_WIDGET(self));
+  gtk_widget_queue_resize(GTK_WIDGET(self));
+}
+
+void veltrane_clip_frame_move_child(VeltraneClipFrame* self, int x, int y, int width, int height) {
+  g_return_if_fail(VELTRANE_IS_CLIP_FRAME(self));
+  self->child_fills = FALSE;
+  self->child_box = {x, y, width, height};
+  gtk_widget_queue_resize(GTK_WIDGET(self));
+}
+
+void veltrane_clip_frame_set_cover(VeltraneClipFrame* self, GtkWidget* cover) {
+  g_return_if_fail(VELTRANE_IS_CLIP_FRAME(self));
+  g_clear_pointer(&self->cover, gtk_widget_unparent);
+  self->cover = cover;
+  // Over the child: the last child is drawn last, and picked first.
+  if (cover != nullptr) gtk_widget_set_parent(cover, GTK_WIDGET(self));
+  gtk_widget_queue_resize(GTK_WIDGET(self));
+}
+
+void veltrane_clip_frame_set_cover_drawn(VeltraneClipFrame* self, gboolean drawn) {
+  g_return_if_fail(VELTRANE_IS_CLIP_FRAME(self));
+  self->cover_drawn = drawn;
+}

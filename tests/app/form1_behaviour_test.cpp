@@ -58,7 +58,8 @@ TEST(FailureFunnel, AFailingHandlerReachesTheReportAndSendsNothing) {
   std::vector<std::string> reports;
   InstallFailureFunnel();
   SetFailureReport([&reports](const std::string& what) { reports.push_back(what); });
-  Form1 form(OfflineSettings(), std::make_unique<FaultyFraction>(), [] {});
+  const OwnForm1 own_form(OfflineSettings(), std::make_unique<FaultyFraction>(), [] {});
+  Form1& form = own_form.form();
   gtk_window_present(form.window());
   form.SetText("Text1", "13590000");
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "app/form1.hpp"
 #include "support/wait_until.hpp"
@@ -31,12 +33,28 @@ inline std::string StripAddressOf(Form1& form) {
   return uri == nullptr ? "" : uri;
 }
 
+// A window of the program, destroyed as the test ends.
+class OwnForm1 {
+ public:
+  OwnForm1(BuildTimeSettings settings, std::unique_ptr<RandomFraction> random,
+           std::function<void()> quit)
+      : m_window(NewForm1(std::move(settings), std::move(random), std::move(quit))) {}
+  ~OwnForm1() { gtk_window_destroy(GTK_WINDOW(m_window)); }
+  OwnForm1(const OwnForm1&) = delete;
+  OwnForm1& operator=(const OwnForm1&) = delete;
+
+  Form1& form() const { return *Form1Of(m_window); }
+
+ private:
+  VeltraneForm1* m_window;
+};
+
 // A shown Form1 with its layout done.
 class Form1Fixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    form = std::make_unique<Form1>(settings, std::make_unique<PinnedFraction>(0.5f),
-                                   [this] { ++quits; });
+    own_form.emplace(settings, std::make_unique<PinnedFraction>(0.5f), [this] { ++quits; });
+    form = &own_form->form();
     gtk_window_present(form->window());
     // Under a loaded machine the first layout can come well after the map.
     ASSERT_TRUE(WaitUntil([this] {
@@ -46,7 +64,7 @@ class Form1Fixture : public ::testing::Test {
     }));
     ASSERT_TRUE(WaitForNextFrame(Window())) << "the window never drew";
   }
-  void TearDown() override { form.reset(); }
+  void TearDown() override { own_form.reset(); }
 
   GtkWidget* Window() const { return GTK_WIDGET(form->window()); }
   // The window's child is its client area.
@@ -67,7 +85,8 @@ class Form1Fixture : public ::testing::Test {
   }
 
   BuildTimeSettings settings = OfflineSettings();
-  std::unique_ptr<Form1> form;
+  std::optional<OwnForm1> own_form;
+  Form1* form = nullptr;
   int quits = 0;
 };
 

@@ -19,7 +19,7 @@
 #include "app/password_entry.hpp"
 #include "app/start_up.hpp"
 #include "app/text_size_watch.hpp"
-#include "app/title_bar_fit.hpp"
+#include "layout/clip_frame.hpp"
 #include "status/answer/lost_load_repeat.hpp"
 #include "status/answer/press_answer.hpp"
 #include "status/assistive/polite_announcer.hpp"
@@ -70,6 +70,7 @@ VELTRANE_TYPE_OF(GtkGestureClick*, GTK_TYPE_GESTURE_CLICK)
 VELTRANE_TYPE_OF(GtkSettings*, GTK_TYPE_SETTINGS)
 VELTRANE_TYPE_OF(GtkWidget*, GTK_TYPE_WIDGET)
 VELTRANE_TYPE_OF(GtkWindow*, GTK_TYPE_WINDOW)
+VELTRANE_TYPE_OF(VeltraneClipFrame*, VELTRANE_TYPE_CLIP_FRAME)
 VELTRANE_TYPE_OF(WebKitDownload*, WEBKIT_TYPE_DOWNLOAD)
 VELTRANE_TYPE_OF(WebKitLoadEvent, WEBKIT_TYPE_LOAD_EVENT)
 VELTRANE_TYPE_OF(WebKitNetworkSession*, WEBKIT_TYPE_NETWORK_SESSION)
@@ -137,8 +138,6 @@ struct SignalTable {
         VELTRANE_ROW(GTK_TYPE_BUTTON, "clicked", Form1::OnCommand2Clicked),
         VELTRANE_ROW(GTK_TYPE_BUTTON, "clicked", Form1::OnCommand3Clicked),
         VELTRANE_ROW(GTK_TYPE_GESTURE_CLICK, "released", Form1::OnLabel6Released),
-        VELTRANE_ROW(GTK_TYPE_WINDOW, "notify::title", TitleBarFit::OnTitleChanged),
-        VELTRANE_ROW(GTK_TYPE_WINDOW, "realize", TitleBarFit::OnRealize),
         VELTRANE_ROW(GTK_TYPE_EVENT_CONTROLLER_KEY, "key-pressed", FocusChain::OnKeyPressed),
         VELTRANE_ROW(GTK_TYPE_TEXT, "insert-text", TypingLimit::OnDelegateInsertText),
         VELTRANE_ROW(GTK_TYPE_TEXT, "insert-text", MaskedText::OnDelegateInsertText),
@@ -165,6 +164,12 @@ struct SignalTable {
         // failure_report.cpp's own.
         VELTRANE_TYPE_ROW(GTK_TYPE_MESSAGE_DIALOG, "response", void(GtkDialog*, int, gpointer)),
         VELTRANE_TYPE_ROW(GTK_TYPE_MESSAGE_DIALOG, "close-request", gboolean(GtkWindow*, gpointer)),
+        // fitting_title.cpp's own.
+        VELTRANE_TYPE_ROW(GTK_TYPE_WINDOW, "notify::title",
+                          void(GtkWindow*, GParamSpec*, gpointer)),
+        // waiting_cover.cpp's own.
+        VELTRANE_TYPE_ROW(VELTRANE_TYPE_CLIP_FRAME, "child-drawn",
+                          void(VeltraneClipFrame*, gpointer)),
         // field_content.cpp's own.
         VELTRANE_TYPE_ROW(GDK_TYPE_DISPLAY, "seat-added", void(GdkDisplay*, GdkSeat*, gpointer)),
         // The guard module's, in the web process.

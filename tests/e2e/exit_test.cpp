@@ -31,15 +31,6 @@ class ExitE2E : public ProgramE2E, public ::testing::WithParamInterface<ExitCase
   // Before SetUp starts the stand-in's threads: the client sets the process's environment.
   ExitE2E() : at(bus.address(), display.name()) {}
 
-  // Whether the page's accessible is in the window's, below the strip: GTK takes it in by a
-  // call to the web process, from GTK 4.10 on.
-  bool PageAccessibleIsIn() const {
-    const std::vector<AccessibleNode> tree = at.Tree(program->pid());
-    const auto strip = StripIn(tree);
-    return strip != tree.end() && std::next(strip) != tree.end() &&
-           std::next(strip)->depth > strip->depth;
-  }
-
   void Bring(During during) {
     switch (during) {
       case During::kRest:
@@ -56,10 +47,7 @@ class ExitE2E : public ProgramE2E, public ::testing::WithParamInterface<ExitCase
         return;
       case During::kLostWebProcess: {
 #if VELTRANE_PAGE_ACCESSIBLE_IN_THE_WINDOW
-        // A web process is lost while its page is in use, not in the instant it starts: one
-        // killed while GTK's call to take its accessible in still waits leaves GTK warning that
-        // it never answered, whatever the program does.
-        ASSERT_TRUE(PollUntil([&] { return PageAccessibleIsIn(); }, 30s, 100ms))
+        ASSERT_TRUE(PollUntil([&] { return PageAccessibleIsIn(at, program->pid()); }, 30s, 100ms))
             << "the page's accessible never came into the window's";
 #endif
         std::vector<pid_t> web;

@@ -28,6 +28,9 @@ bool IsWebProcess(pid_t pid) { return ProcessName(pid).rfind("WebKitWebProces", 
 
 class HardeningE2E : public ProgramE2E {
  protected:
+  // Before SetUp starts the stand-in's threads: the client sets the process's environment.
+  HardeningE2E() : at(bus.address(), display.name()) {}
+
   void Dial() { program->Click(kCommand2.x, kCommand2.y); }
 
   std::vector<pid_t> WebProcesses() {
@@ -95,7 +98,7 @@ class HardeningE2E : public ProgramE2E {
   // reading the strip's text meanwhile would ask the busy web process, and WebKit would find it
   // not answering before the bound. Then the notice of a reply too large, not one of a reply
   // that never ended: the bound holds however long the page would take to lay out.
-  long ExpectTheNoticeOfAReplyTooLarge(const AccessibilityClient& at) {
+  long ExpectTheNoticeOfAReplyTooLarge() {
     long during = 0;
     EXPECT_TRUE(PollUntil(
         [&] {
@@ -126,9 +129,15 @@ class HardeningE2E : public ProgramE2E {
     program->Key("ctrl+v");
     ASSERT_TRUE(WaitUntilGone({clipboard}, 10s)) << "the paste was never asked for";
   }
+
+  AccessibilityClient at;
 };
 
 TEST_F(HardeningE2E, AKilledWebProcessIsReplacedByTheNextPress) {
+#if VELTRANE_PAGE_ACCESSIBLE_IN_THE_WINDOW
+  ASSERT_TRUE(PollUntil([&] { return PageAccessibleIsIn(at, program->pid()); }, 30s, 100ms))
+      << "the page's accessible never came into the window's";
+#endif
   const std::vector<pid_t> web = WebProcesses();
   ASSERT_FALSE(web.empty());
   for (const pid_t pid : web) kill(pid, SIGKILL);
@@ -180,12 +189,7 @@ TEST_F(HardeningE2E, ATrickledReplyKeepsTheWindowAnswering) {
   EXPECT_NE(PhoneRequests().back().find("&target=456"), std::string::npos);
 }
 
-class HugeReplyE2E : public HardeningE2E, public ::testing::WithParamInterface<PhoneBehaviour> {
- protected:
-  HugeReplyE2E() : at(bus.address(), display.name()) {}
-
-  AccessibilityClient at;
-};
+class HugeReplyE2E : public HardeningE2E, public ::testing::WithParamInterface<PhoneBehaviour> {};
 
 TEST_P(HugeReplyE2E, IsRefusedInTimeAndTheWindowAnswersAndItsMemoryIsGivenBack) {
   ASSERT_TRUE(at.WaitForApplication(program->pid(), 20s)) << "the program never registered";
@@ -197,7 +201,7 @@ TEST_P(HugeReplyE2E, IsRefusedInTimeAndTheWindowAnswersAndItsMemoryIsGivenBack) 
   ASSERT_TRUE(service->WaitForRequest("/phone/", 10s));
   TypeInto(kText3, "789");
   // Refused for the length it declares, or for the memory it takes while it is laid out.
-  const long during = ExpectTheNoticeOfAReplyTooLarge(at);
+  const long during = ExpectTheNoticeOfAReplyTooLarge();
   ExpectDialStillWorks();
   EXPECT_NE(PhoneRequests().back().find("&target=789"), std::string::npos);
   const long after = DirtyKilobytesOnceUnder(before + 30 * 1024, 20s);
@@ -265,7 +269,6 @@ TEST_F(HardeningE2E, AReplyWhoseScriptRunsForEverLeavesTheNextPressWorking) {
 // The press that a stuck process never started is asked for again in a fresh one, seconds
 // later; the watch on the memory that a reply takes goes on into the fresh process.
 TEST_F(HardeningE2E, AReplyTooLargeAfterAStuckPageIsBoundedInTheFreshProcess) {
-  AccessibilityClient at(bus.address(), display.name());
   ASSERT_TRUE(at.WaitForApplication(program->pid(), 20s)) << "the program never registered";
   service->SetPhoneBehaviour(PhoneBehaviour::kEndlessScript);
   Dial();
@@ -276,7 +279,7 @@ TEST_F(HardeningE2E, AReplyTooLargeAfterAStuckPageIsBoundedInTheFreshProcess) {
   Dial();
   ASSERT_TRUE(service->WaitForRequest("/phone/", 30s, nullptr, before))
       << "the press never reached the service";
-  ExpectTheNoticeOfAReplyTooLarge(at);
+  ExpectTheNoticeOfAReplyTooLarge();
   EXPECT_EQ(PhoneRequests().size(), before + 1) << "the press is sent once";
   ExpectDialStillWorks();
 }

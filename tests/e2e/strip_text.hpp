@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,16 @@ inline std::string StripTextOf(const AccessibilityClient& at, pid_t program) {
   const std::vector<AccessibleNode> tree = at.Tree(program);
   const auto strip = StripIn(tree);
   return strip == tree.end() ? "" : strip->description;
+}
+
+// Whether the page's accessible is in the window's, below the strip. GTK takes it in by a call to
+// the web process, from GTK 4.10 on; a web process killed while that call waits leaves GTK
+// warning that it never answered, whatever the program does. A crash comes to a page in use.
+inline bool PageAccessibleIsIn(const AccessibilityClient& at, pid_t program) {
+  const std::vector<AccessibleNode> tree = at.Tree(program);
+  const auto strip = StripIn(tree);
+  return strip != tree.end() && std::next(strip) != tree.end() &&
+         std::next(strip)->depth > strip->depth;
 }
 
 }  // namespace veltrane::e2e

@@ -1,6 +1,7 @@
 // A handler connected through Connect: it has the signal's own C signature, runs while its
 // connection lives, goes with it, is safe when its object goes first, and never lets an
-// exception into GLib's C frames. Whether each signature fits its signal is signal_table_test's.
+// exception into GLib's C frames. One connected through ConnectObject goes with the object it
+// was connected for. Whether each signature fits its signal is signal_table_test's.
 #include "glib/signal_connection.hpp"
 
 #include <gio/gio.h>
@@ -86,6 +87,33 @@ TEST(SignalConnection, AHandlerThatDisconnectsItselfFinishesItsRun) {
   Activate(action);
   Activate(action);
   EXPECT_EQ(owner.runs, 1);
+}
+
+// What a handler connected with its object counts on: a GObject of its own.
+struct CountedRuns {
+  static void OnActivate(GSimpleAction*, GVariant*, gpointer object) {
+    auto* runs = static_cast<int*>(g_object_get_data(G_OBJECT(object), "runs"));
+    ++*runs;
+  }
+};
+
+TEST(ConnectObject, TheHandlerRunsWhileItsObjectLivesAndIsGoneWithIt) {
+  const auto action = NewAction();
+  int runs = 0;
+  GObjectPtr<GObject> object(G_OBJECT(g_object_new(G_TYPE_OBJECT, nullptr)));
+  g_object_set_data(object.get(), "runs", &runs);
+  ConnectObject<&CountedRuns::OnActivate>(action.get(), "activate", object.get());
+  Activate(action);
+  EXPECT_EQ(runs, 1);
+  object.reset();
+  // Were the handler still connected, it would read the object that went.
+  Activate(action);
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(
+      g_signal_handler_find(action.get(), G_SIGNAL_MATCH_FUNC, 0, 0, nullptr,
+                            reinterpret_cast<gpointer>(Guarded<&CountedRuns::OnActivate>), nullptr),
+      0u)
+      << "the handler of the object that went is still connected";
 }
 
 // The failure handler learns what escaped; the emission, and the handlers after, go on.

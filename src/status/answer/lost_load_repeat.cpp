@@ -17,6 +17,11 @@ LostLoadRepeat::LostLoadRepeat(WebKitWebView* view, StripNotices& notices,
       Connect<&LostLoadRepeat::OnWebProcessTerminated>(view, "web-process-terminated", this);
 }
 
+LostLoadRepeat::~LostLoadRepeat() {
+  m_responsiveness_changed.Disconnect();
+  m_web_process_terminated.Disconnect();
+}
+
 void LostLoadRepeat::Asked(const std::string& address) {
   m_ending_too_large = false;
   // A newer load takes the place of one still to be repeated.

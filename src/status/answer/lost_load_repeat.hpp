@@ -26,6 +26,8 @@ class LostLoadRepeat {
                  std::function<void(const std::string&)> load_again);
   LostLoadRepeat(const LostLoadRepeat&) = delete;
   LostLoadRepeat& operator=(const LostLoadRepeat&) = delete;
+  // Its handlers go first, whatever order the members go in.
+  ~LostLoadRepeat();
 
   // A load of the address is being asked for. The address of a call carries the password, so it
   // is kept no longer than until the load starts.
@@ -54,7 +56,6 @@ class LostLoadRepeat {
   std::optional<std::string> m_lost_load;
   MainLoopSource m_repeat_source;
   bool m_ending_too_large = false;
-  // Last: let go of first.
   SignalConnection m_responsiveness_changed;
   SignalConnection m_web_process_terminated;
 };

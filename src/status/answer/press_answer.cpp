@@ -33,6 +33,11 @@ PressAnswer::PressAnswer(WebKitWebView* view, StripNotices& notices, NoAnswerLim
   m_loading_changed = Connect<&PressAnswer::OnLoadingChanged>(view, "notify::is-loading", this);
 }
 
+PressAnswer::~PressAnswer() {
+  m_load_failed.Disconnect();
+  m_loading_changed.Disconnect();
+}
+
 void PressAnswer::Asked() {
   m_press_not_started = true;
   // What the page on view said, or how it reads, is no answer to this press; shown now, it

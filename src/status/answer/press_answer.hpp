@@ -25,6 +25,8 @@ class PressAnswer {
   PressAnswer(WebKitWebView* view, StripNotices& notices, NoAnswerLimit& limit, StripGuard& guard);
   PressAnswer(const PressAnswer&) = delete;
   PressAnswer& operator=(const PressAnswer&) = delete;
+  // Its handlers go first, whatever order the members go in.
+  ~PressAnswer();
 
   // A new load is being asked for: the strip owes its answer.
   void Asked();
@@ -67,7 +69,6 @@ class PressAnswer {
   std::optional<std::string> m_dialog_message;
   bool m_awaiting = false;
   std::function<void(bool)> m_awaiting_listener;
-  // Last: let go of first.
   SignalConnection m_load_failed;
   SignalConnection m_loading_changed;
 };

@@ -4,8 +4,9 @@
 
 namespace veltrane {
 
-StatusBarText::StatusBarText() : m_text(AdoptNew(gtk_label_new(nullptr))) {
-  GtkWidget* frame = m_frame.widget();
+StatusBarText::StatusBarText()
+    : m_frame(AdoptNew(veltrane_clip_frame_new())), m_text(AdoptNew(gtk_label_new(nullptr))) {
+  GtkWidget* frame = m_frame.get();
   gtk_widget_set_name(frame, "StatusBarText");
   gtk_widget_set_can_target(frame, FALSE);
 #if GTK_CHECK_VERSION(4, 14, 0)
@@ -23,7 +24,7 @@ StatusBarText::StatusBarText() : m_text(AdoptNew(gtk_label_new(nullptr))) {
   gtk_label_set_ellipsize(label, PANGO_ELLIPSIZE_END);
   gtk_label_set_single_line_mode(label, TRUE);
   gtk_label_set_xalign(label, 0);
-  m_frame.SetChild(m_text.get());
+  veltrane_clip_frame_set_child(VELTRANE_CLIP_FRAME(frame), m_text.get());
 }
 
 void StatusBarText::SetText(const std::string& text) {

@@ -19,12 +19,12 @@ class StatusBarText {
   StatusBarText(const StatusBarText&) = delete;
   StatusBarText& operator=(const StatusBarText&) = delete;
 
-  GtkWidget* widget() const { return m_frame.widget(); }
+  GtkWidget* widget() const { return m_frame.get(); }
   void SetText(const std::string& text);
 
  private:
-  GObjectPtr<GtkWidget> m_text;  // outlives the frame, which lets go of it first
-  ClipFrame m_frame;
+  GObjectPtr<GtkWidget> m_frame;
+  GObjectPtr<GtkWidget> m_text;
 };
 
 }  // namespace veltrane

@@ -121,4 +121,11 @@ PageRules::PageRules(WebKitWebView* view, WebKitNetworkSession* session, StripNo
   m_download_started = Connect<&PageRules::OnDownloadStarted>(session, "download-started", this);
 }
 
+PageRules::~PageRules() {
+  m_decide_policy.Disconnect();
+  m_script_dialog.Disconnect();
+  m_permission_request.Disconnect();
+  m_download_started.Disconnect();
+}
+
 }  // namespace veltrane

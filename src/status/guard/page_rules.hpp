@@ -24,6 +24,8 @@ class PageRules {
             StripGuard& guard, std::function<void(const std::string&)> on_dialog);
   PageRules(const PageRules&) = delete;
   PageRules& operator=(const PageRules&) = delete;
+  // Its handlers go first, whatever order the members go in.
+  ~PageRules();
 
   // The view's load-changed, as the strip's policy hands it on.
   void LoadChanged(WebKitLoadEvent event) { m_guard.LoadChanged(m_view, event); }
@@ -44,7 +46,6 @@ class PageRules {
   StripNotices& m_notices;
   StripGuard& m_guard;
   std::function<void(const std::string&)> m_on_dialog;
-  // Last: let go of first.
   SignalConnection m_decide_policy;
   SignalConnection m_script_dialog;
   SignalConnection m_permission_request;

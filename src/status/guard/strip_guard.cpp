@@ -29,6 +29,10 @@ StripGuard::StripGuard(WebKitWebContext* context, std::string service_base_addre
       context, "initialize-web-process-extensions", this);
 }
 
+StripGuard::~StripGuard() {
+  m_initialize.Disconnect();
+}
+
 // Each web process, the first and any that replaces it, learns the service and the mark.
 void StripGuard::OnInitializeWebProcessExtensions(WebKitWebContext* context, gpointer self) {
   auto* guard = static_cast<StripGuard*>(self);

@@ -22,6 +22,8 @@ class StripGuard {
   StripGuard(WebKitWebContext* context, std::string service_base_address);
   StripGuard(const StripGuard&) = delete;
   StripGuard& operator=(const StripGuard&) = delete;
+  // Its handlers go first, whatever order the members go in.
+  ~StripGuard();
 
   // Asks the view to load the address as the program's own load.
   void Load(WebKitWebView* view, const std::string& address);
@@ -49,7 +51,7 @@ class StripGuard {
   bool m_refused_redirect = false;
   // The press's load has been asked for and its page has not come in yet.
   bool m_press_load_provisional = false;
-  SignalConnection m_initialize;  // last: let go of first
+  SignalConnection m_initialize;
 };
 
 }  // namespace veltrane

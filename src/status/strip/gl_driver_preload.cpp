@@ -88,11 +88,17 @@ GlDriverPreload::~GlDriverPreload() {
 void GlDriverPreload::StartOnce() {
   if (m_started) return;
   m_started = true;
-  if (!OnlyMesaDrivesEgl(CurrentEglVendorSetup())) return;
   try {
-    m_linking = std::thread(LinkMesaDriver);
-  } catch (const std::system_error&) {
-    // No thread to spare: WebKit links the driver itself, as it always did.
+    m_linking = std::thread([] {
+      // Whatever goes wrong here only leaves the driver for WebKit to link, as it always did.
+      try {
+        if (OnlyMesaDrivesEgl(CurrentEglVendorSetup())) LinkMesaDriver();
+      } catch (...) {
+      }
+    });
+  } catch (...) {
+    // No thread or no memory to spare (std::system_error, std::bad_alloc): WebKit links the
+    // driver itself.
   }
 }
 

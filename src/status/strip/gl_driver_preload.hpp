@@ -19,12 +19,14 @@ bool OnlyMesaDrivesEgl(const EglVendorSetup& setup);
 // Read from glvnd's folders and the environment.
 EglVendorSetup CurrentEglVendorSetup();
 
-// WebKit's first load sets up an EGL display in the window's process, to learn the GPU for its
-// web process, and Mesa links its driver for it there: some 25 to 45 ms of the main thread
-// before the window can be shown, most of it LLVM's. Linked on a thread of its own while WebKit
-// starts its processes, the driver is there when WebKit asks for it. Only where Mesa is sure to
-// be the vendor, so that no other machine maps a driver it never uses; the driver then stays
-// for the program's life, as it would once WebKit had loaded it.
+// WebKit sets up an EGL display in each of its processes on the way to the first load: in the
+// window's, to learn the GPU for its web process, and in the web process itself, just after it
+// has loaded the guard module. Mesa links its driver for each, some 25 to 45 ms of the thread
+// that asks, most of it LLVM's. Linked on a thread of its own meanwhile, the driver is there
+// when WebKit asks for it. Only where Mesa is sure to be the vendor, so that no other machine
+// maps a driver it never uses; the driver then stays for the process's life, as it would once
+// WebKit had loaded it. Nothing of it can end the process: with no thread to spare, or any
+// failure on the thread, WebKit links the driver itself.
 class GlDriverPreload {
  public:
   GlDriverPreload() = default;
@@ -32,7 +34,8 @@ class GlDriverPreload {
   GlDriverPreload(const GlDriverPreload&) = delete;
   GlDriverPreload& operator=(const GlDriverPreload&) = delete;
 
-  // The first call starts it; later calls do nothing.
+  // The first call starts it, and the vendor check runs on the thread too; later calls do
+  // nothing. The thread is joined as the object goes.
   void StartOnce();
 
  private:

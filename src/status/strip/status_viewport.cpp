@@ -19,7 +19,10 @@ StatusViewport::StatusViewport(int xft_dpi, const std::string& service_base_addr
       m_Frame1(AdoptNew(gtk_fixed_new())),
       m_border(AdoptNew(gtk_frame_new(nullptr))),
       m_caption(AdoptNew(gtk_label_new("状态"))),
-      m_cover(m_Frame2),
+      m_Frame2(AdoptNew(veltrane_clip_frame_new())),
+      // The strip holds its cover; so do we, for the view's events that we hand on to it.
+      m_cover(VELTRANE_WAITING_COVER(
+          g_object_ref(veltrane_waiting_cover_new(VELTRANE_CLIP_FRAME(m_Frame2.get()))))),
       m_layout(GTK_FIXED(m_Frame1.get()), xft_dpi) {
   gtk_widget_set_name(m_Frame1.get(), "Frame1");
   m_layout.Size(m_Frame1.get(), kFrame1Width, kFrame1Height);
@@ -35,17 +38,19 @@ StatusViewport::StatusViewport(int xft_dpi, const std::string& service_base_addr
   const TwipsBox strip{kFrame2Left, kFrame2Top, kFrame2Width, kFrame2Height};
   m_layout.Put(m_status_bar_text.widget(), strip);
 
-  gtk_widget_set_name(m_Frame2.widget(), "Frame2");
+  auto* frame2 = VELTRANE_CLIP_FRAME(m_Frame2.get());
+  gtk_widget_set_name(m_Frame2.get(), "Frame2");
   GtkWidget* view = m_web_browser.widget();
   gtk_widget_set_name(view, "WebBrowser1");
-  m_Frame2.SetChild(view);
-  m_layout.Put(m_Frame2.widget(), strip);
-  m_layout.OnScale([this](int dpi) {
-    m_Frame2.MoveChild(Pixels(kViewLeft, dpi), Pixels(kViewTop, dpi), Pixels(kViewWidth, dpi),
-                       Pixels(kViewHeight, dpi));
+  veltrane_clip_frame_set_child(frame2, view);
+  m_layout.Put(m_Frame2.get(), strip);
+  m_layout.OnScale([frame2](int dpi) {
+    veltrane_clip_frame_move_child(frame2, Pixels(kViewLeft, dpi), Pixels(kViewTop, dpi),
+                                   Pixels(kViewWidth, dpi), Pixels(kViewHeight, dpi));
   });
-  m_layout.OnScale([this](int dpi) { m_cover.ScaleTo(dpi); });
-  m_web_browser.SetAwaitingListener([this](bool awaiting) { m_cover.SetAwaiting(awaiting); });
+  m_layout.OnScale([this](int dpi) { veltrane_waiting_cover_scale_to(m_cover.get(), dpi); });
+  m_web_browser.SetAwaitingListener(
+      [this](bool awaiting) { veltrane_waiting_cover_set_awaiting(m_cover.get(), awaiting); });
 
   // For a screen reader: the strip alone, a region named by the group box's caption that
   // carries the text of the page it shows, and says each new one. The group box and the frame
@@ -73,9 +78,12 @@ StatusViewport::StatusViewport(int xft_dpi, const std::string& service_base_addr
 void StatusViewport::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
   auto* viewport = static_cast<StatusViewport*>(self);
   viewport->m_web_browser.LoadChanged(event);
-  viewport->m_cover.LoadChanged(event);
+  veltrane_waiting_cover_load_changed(viewport->m_cover.get(), event);
   viewport->m_reader->LoadChanged(event);
 }
+
+// Before any of the parts that the handler calls goes.
+StatusViewport::~StatusViewport() { m_load_changed.Disconnect(); }
 
 void StatusViewport::ScaleTo(int xft_dpi, double page_zoom) {
   webkit_web_view_set_zoom_level(m_web_browser.view(), page_zoom);

@@ -24,6 +24,7 @@ class StatusViewport {
  public:
   // The view sends nothing to the service that no press asked for (see guard/sending_rule.hpp).
   StatusViewport(int xft_dpi, const std::string& service_base_address);
+  ~StatusViewport();
   StatusViewport(const StatusViewport&) = delete;
   StatusViewport& operator=(const StatusViewport&) = delete;
 
@@ -38,24 +39,24 @@ class StatusViewport {
   void ShowInStatusView(const std::string& address);
 
   GtkWidget* WebBrowser1() const { return m_web_browser.widget(); }
-  GtkWidget* Frame2() const { return m_Frame2.widget(); }
+  GtkWidget* Frame2() const { return m_Frame2.get(); }
   WebKitWebView* web_view() const { return m_web_browser.view(); }
 
  private:
   friend struct SignalTable;  // holds each handler against its signal
   static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
 
-  WebViewHolder m_web_browser;  // declared first: Frame2 lets go of the view before it dies
+  WebViewHolder m_web_browser;
   GObjectPtr<GtkWidget> m_Frame1;
   GObjectPtr<GtkWidget> m_border;
   GObjectPtr<GtkWidget> m_caption;
   StatusBarText m_status_bar_text;
-  ClipFrame m_Frame2;
-  WaitingCover m_cover;
+  GObjectPtr<GtkWidget> m_Frame2;
+  GObjectPtr<VeltraneWaitingCover> m_cover;
   PoliteAnnouncer m_announcer{m_web_browser.widget()};
   std::unique_ptr<StripReader> m_reader;
   TwipsLayout m_layout;
-  SignalConnection m_load_changed;  // last: let go of first, before the parts that it calls
+  SignalConnection m_load_changed;
 };
 
 }  // namespace veltrane

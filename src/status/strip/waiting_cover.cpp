@@ -1,130 +1,206 @@
 #include "status/strip/waiting_cover.hpp"
 
 #include <string>
+#include <utility>
 
+#include "glib/guarded.hpp"
+#include "glib/signal_connection.hpp"
 #include "layout/display_style.hpp"
 #include "status/assistive/accessible.hpp"
 #include "status/notice/notice_pages.hpp"
 
-namespace veltrane {
+struct _VeltraneWaitingCover {
+  GtkWidget parent_instance;
+
+  GtkWidget* label;
+  veltrane::DisplayStyle* style;
+  // The view is drawn with the page of the last load that committed: the last picture before
+  // that is still the earlier page's.
+  gboolean drawn_since_commit;
+  gboolean answered;  // covered still, until the answer has been drawn
+  gboolean shown;
+  guint draw_tick;  // the press's cover, not drawn yet
+  int frames_before_cover;
+  guint grace_source;
+  guint uncover_source;
+};
+
+G_DEFINE_FINAL_TYPE(VeltraneWaitingCover, veltrane_waiting_cover, GTK_TYPE_WIDGET)
 
 namespace {
+
+using veltrane::Guarded;
 
 // WebKit draws a new page beneath soon after its load ends. Should no picture come (a page the
 // same as the one before), the cover goes all the same.
 constexpr guint kLongestWaitForPicture = 1000;
 
 std::string CoverCss(int xft_dpi) {
-  return ".waiting-cover{padding:0 " + ScaledPx(4, xft_dpi) +
-         ";font-size:9.75pt;color:#4a4a4a;background-color:" + kBlankCoverBackground +
-         ";}.waiting-cover.waiting{background-color:" + kWaitingBackground + ";}";
+  return ".waiting-cover{padding:0 " + veltrane::ScaledPx(4, xft_dpi) +
+         ";font-size:9.75pt;color:#4a4a4a;background-color:" + veltrane::kBlankCoverBackground +
+         ";}.waiting-cover.waiting{background-color:" + veltrane::kWaitingBackground + ";}";
 }
 
-}  // namespace
+// Let go of its line, and so of the strip: the view may still load beneath, with nothing to cover.
+bool Disposed(VeltraneWaitingCover* self) { return self->label == nullptr; }
 
-WaitingCover::WaitingCover(ClipFrame& strip)
-    : m_label(AdoptNew(gtk_label_new(nullptr))), m_strip(strip) {
-  GtkLabel* label = GTK_LABEL(m_label.get());
-  gtk_widget_set_name(m_label.get(), "WaitingCover");
-  gtk_widget_add_css_class(m_label.get(), "waiting-cover");
-  gtk_label_set_xalign(label, 0);
-  gtk_label_set_ellipsize(label, PANGO_ELLIPSIZE_END);
-  gtk_label_set_single_line_mode(label, TRUE);
-  // Drawn only: a screen reader hears what the strip shows once it shows it, and the strip's
-  // description is emptied as its next load starts.
-  accessible::Hide(m_label.get());
-  strip.OnDrawn([this] { StripDrawn(); });
-  // Laid out always and drawn only while it covers, so that a press changes nothing but the
-  // frame's next picture. Not over the answer once it has been drawn beneath: that picture is
-  // the first without it.
-  strip.SetCover(m_label.get(), [this] { return m_shown && !(m_answered && m_drawn_since_commit); });
+GtkWidget* StripOf(VeltraneWaitingCover* self) { return gtk_widget_get_parent(GTK_WIDGET(self)); }
+
+// Drawn over the answer only until it has been drawn beneath: that picture is the first
+// without it.
+void TellStrip(VeltraneWaitingCover* self) {
+  GtkWidget* strip = StripOf(self);
+  if (strip == nullptr) return;
+  veltrane_clip_frame_set_cover_drawn(VELTRANE_CLIP_FRAME(strip),
+                                      self->shown && !(self->answered && self->drawn_since_commit));
 }
 
-WaitingCover::~WaitingCover() {
-  m_strip.RemoveCover();
-  StopDrawTick();
+void StopDrawTick(VeltraneWaitingCover* self) {
+  if (self->draw_tick != 0) gtk_widget_remove_tick_callback(GTK_WIDGET(self), self->draw_tick);
+  self->draw_tick = 0;
 }
 
-void WaitingCover::ScaleTo(int xft_dpi) { m_style.Load(CoverCss(xft_dpi)); }
+void QueueStripDraw(VeltraneWaitingCover* self) {
+  if (GtkWidget* strip = StripOf(self)) gtk_widget_queue_draw(strip);
+}
 
-void WaitingCover::SetAwaiting(bool awaiting) {
-  m_grace_source.Stop();
-  m_answered = !awaiting;
-  if (awaiting) {
-    m_uncover_source.Stop();
-    ShowBlank();
-    m_shown = true;
-    CoverOnSecondFrame();
-    m_grace_source.StartTimeout<&WaitingCover::ShowWaitingLine>(kWaitingGraceMilliseconds, this);
-  } else {
-    UncoverSoon(m_drawn_since_commit ? 0 : kLongestWaitForPicture);
+void ShowBlank(VeltraneWaitingCover* self) {
+  GtkLabel* label = GTK_LABEL(self->label);
+  if (*gtk_label_get_text(label) != '\0') gtk_label_set_text(label, "");
+  if (gtk_widget_has_css_class(GTK_WIDGET(self), "waiting")) {
+    gtk_widget_remove_css_class(GTK_WIDGET(self), "waiting");
   }
 }
 
-void WaitingCover::LoadChanged(WebKitLoadEvent event) {
-  if (event == WEBKIT_LOAD_STARTED && m_draw_tick != 0) DrawCover();
-  if (event == WEBKIT_LOAD_COMMITTED) m_drawn_since_commit = false;
+gboolean ShowWaitingLine(gpointer data) {
+  auto* self = static_cast<VeltraneWaitingCover*>(data);
+  self->grace_source = 0;
+  gtk_widget_add_css_class(GTK_WIDGET(self), "waiting");
+  gtk_label_set_text(GTK_LABEL(self->label), veltrane::kWaitingLine);
+  return G_SOURCE_REMOVE;
+}
+
+gboolean Uncover(gpointer data) {
+  auto* self = static_cast<VeltraneWaitingCover*>(data);
+  self->uncover_source = 0;
+  StopDrawTick(self);
+  self->shown = FALSE;
+  TellStrip(self);
+  QueueStripDraw(self);
+  // Blank again while nobody sees it, ready for the next press.
+  ShowBlank(self);
+  return G_SOURCE_REMOVE;
+}
+
+void UncoverSoon(VeltraneWaitingCover* self, guint delay_milliseconds) {
+  g_clear_handle_id(&self->uncover_source, g_source_remove);
+  self->uncover_source = g_timeout_add(delay_milliseconds, Guarded<&Uncover>, self);
+}
+
+gboolean CountFrame(GtkWidget* widget, GdkFrameClock*, gpointer) {
+  auto* self = VELTRANE_WAITING_COVER(widget);
+  if (--self->frames_before_cover > 0) return G_SOURCE_CONTINUE;
+  self->draw_tick = 0;
+  QueueStripDraw(self);
+  return G_SOURCE_REMOVE;
 }
 
 // GTK paints a frame straight after a press. A cover drawn on it would hold WebKit's question
 // about the press's load, and so the request, for as long as the paint takes; so the cover waits
 // until WebKit has been let to start the load, or for the frame after, whichever comes first.
-void WaitingCover::CoverOnSecondFrame() {
-  StopDrawTick();
-  m_frames_before_cover = 2;
-  m_draw_tick = gtk_widget_add_tick_callback(m_strip.widget(), Guarded<&CountFrame>, this, nullptr);
+void CoverOnSecondFrame(VeltraneWaitingCover* self) {
+  StopDrawTick(self);
+  self->frames_before_cover = 2;
+  self->draw_tick =
+      gtk_widget_add_tick_callback(GTK_WIDGET(self), Guarded<&CountFrame>, nullptr, nullptr);
 }
 
-gboolean WaitingCover::CountFrame(GtkWidget*, GdkFrameClock*, gpointer self) {
-  auto* cover = static_cast<WaitingCover*>(self);
-  if (--cover->m_frames_before_cover > 0) return G_SOURCE_CONTINUE;
-  cover->m_draw_tick = 0;
-  gtk_widget_queue_draw(cover->m_strip.widget());
-  return G_SOURCE_REMOVE;
-}
-
-void WaitingCover::DrawCover() {
-  StopDrawTick();
-  gtk_widget_queue_draw(m_strip.widget());
-}
-
-void WaitingCover::StopDrawTick() {
-  if (m_draw_tick != 0) gtk_widget_remove_tick_callback(m_strip.widget(), m_draw_tick);
-  m_draw_tick = 0;
-}
-
-void WaitingCover::StripDrawn() {
-  m_drawn_since_commit = true;
+void OnStripDrawn(VeltraneClipFrame*, gpointer data) {
+  auto* self = static_cast<VeltraneWaitingCover*>(data);
+  self->drawn_since_commit = TRUE;
+  TellStrip(self);
   // This picture shows the answer without the cover already.
-  if (m_answered && m_shown) UncoverSoon(0);
+  if (self->answered && self->shown) UncoverSoon(self, 0);
 }
 
-void WaitingCover::UncoverSoon(guint delay_milliseconds) {
-  m_uncover_source.StartTimeout<&WaitingCover::Uncover>(delay_milliseconds, this);
+void Dispose(GObject* object) {
+  VeltraneWaitingCover* self = VELTRANE_WAITING_COVER(object);
+  StopDrawTick(self);
+  g_clear_handle_id(&self->grace_source, g_source_remove);
+  g_clear_handle_id(&self->uncover_source, g_source_remove);
+  g_clear_pointer(&self->label, gtk_widget_unparent);
+  delete std::exchange(self->style, nullptr);
+  G_OBJECT_CLASS(veltrane_waiting_cover_parent_class)->dispose(object);
 }
 
-void WaitingCover::ShowWaitingLine(gpointer self) {
-  auto* cover = static_cast<WaitingCover*>(self);
-  gtk_widget_add_css_class(cover->m_label.get(), "waiting");
-  gtk_label_set_text(GTK_LABEL(cover->m_label.get()), kWaitingLine);
+}  // namespace
+
+static void veltrane_waiting_cover_class_init(VeltraneWaitingCoverClass* klass) {
+  G_OBJECT_CLASS(klass)->dispose = Dispose;
+  gtk_widget_class_set_layout_manager_type(GTK_WIDGET_CLASS(klass), GTK_TYPE_BIN_LAYOUT);
 }
 
-void WaitingCover::Uncover(gpointer self) {
-  auto* cover = static_cast<WaitingCover*>(self);
-  cover->StopDrawTick();
-  cover->m_shown = false;
-  gtk_widget_queue_draw(cover->m_strip.widget());
-  // Blank again while nobody sees it, ready for the next press.
-  cover->ShowBlank();
+static void veltrane_waiting_cover_init(VeltraneWaitingCover* self) {
+  GtkWidget* widget = GTK_WIDGET(self);
+  self->drawn_since_commit = TRUE;
+  self->style = new veltrane::DisplayStyle();
+  gtk_widget_set_name(widget, "WaitingCover");
+  gtk_widget_add_css_class(widget, "waiting-cover");
+  self->label = gtk_label_new(nullptr);
+  GtkLabel* label = GTK_LABEL(self->label);
+  gtk_label_set_xalign(label, 0);
+  gtk_label_set_ellipsize(label, PANGO_ELLIPSIZE_END);
+  gtk_label_set_single_line_mode(label, TRUE);
+  gtk_widget_set_parent(self->label, widget);
+  // Drawn only: a screen reader hears what the strip shows once it shows it, and the strip's
+  // description is emptied as its next load starts.
+  veltrane::accessible::Hide(widget);
+  veltrane::accessible::Hide(self->label);
 }
 
-void WaitingCover::ShowBlank() {
-  if (*gtk_label_get_text(GTK_LABEL(m_label.get())) != '\0') {
-    gtk_label_set_text(GTK_LABEL(m_label.get()), "");
+VeltraneWaitingCover* veltrane_waiting_cover_new(VeltraneClipFrame* strip) {
+  auto* self = VELTRANE_WAITING_COVER(g_object_new(VELTRANE_TYPE_WAITING_COVER, nullptr));
+  // Laid out always and drawn only while it covers, so that a press changes nothing but the
+  // frame's next picture.
+  veltrane_clip_frame_set_cover(strip, GTK_WIDGET(self));
+  veltrane::ConnectObject<&OnStripDrawn>(strip, "child-drawn", self);
+  TellStrip(self);
+  return self;
+}
+
+void veltrane_waiting_cover_scale_to(VeltraneWaitingCover* self, int xft_dpi) {
+  g_return_if_fail(VELTRANE_IS_WAITING_COVER(self));
+  self->style->Load(CoverCss(xft_dpi));
+}
+
+void veltrane_waiting_cover_set_awaiting(VeltraneWaitingCover* self, gboolean awaiting) {
+  g_return_if_fail(VELTRANE_IS_WAITING_COVER(self));
+  if (Disposed(self)) return;
+  g_clear_handle_id(&self->grace_source, g_source_remove);
+  self->answered = !awaiting;
+  if (awaiting) {
+    g_clear_handle_id(&self->uncover_source, g_source_remove);
+    ShowBlank(self);
+    self->shown = TRUE;
+    TellStrip(self);
+    CoverOnSecondFrame(self);
+    self->grace_source =
+        g_timeout_add(veltrane::kWaitingGraceMilliseconds, Guarded<&ShowWaitingLine>, self);
+  } else {
+    TellStrip(self);
+    UncoverSoon(self, self->drawn_since_commit ? 0 : kLongestWaitForPicture);
   }
-  if (gtk_widget_has_css_class(m_label.get(), "waiting")) {
-    gtk_widget_remove_css_class(m_label.get(), "waiting");
-  }
 }
 
-}  // namespace veltrane
+void veltrane_waiting_cover_load_changed(VeltraneWaitingCover* self, WebKitLoadEvent event) {
+  g_return_if_fail(VELTRANE_IS_WAITING_COVER(self));
+  if (Disposed(self)) return;
+  if (event == WEBKIT_LOAD_STARTED && self->draw_tick != 0) {
+    StopDrawTick(self);
+    QueueStripDraw(self);
+  }
+  if (event == WEBKIT_LOAD_COMMITTED) {
+    self->drawn_since_commit = FALSE;
+    TellStrip(self);
+  }
+}

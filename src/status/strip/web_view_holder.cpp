@@ -76,6 +76,8 @@ WebViewHolder::WebViewHolder(const std::string& service_base_address)
   m_policy = std::make_unique<StripPolicy>(m_view.get(), m_session.get(), m_guard);
 }
 
+WebViewHolder::~WebViewHolder() { m_policy.reset(); }
+
 void WebViewHolder::LoadUri(const std::string& address) {
   // A web process busy with a page that takes this long (a reply that never ends, or one too
   // large to parse) would hold the new load back; a fresh process takes the load at once. One

@@ -21,6 +21,8 @@ class WebViewHolder {
   explicit WebViewHolder(const std::string& service_base_address);
   WebViewHolder(const WebViewHolder&) = delete;
   WebViewHolder& operator=(const WebViewHolder&) = delete;
+  // The policy goes first, as it disconnects from the view, whatever order the members go in.
+  ~WebViewHolder();
 
   GtkWidget* widget() const { return GTK_WIDGET(m_view.get()); }
   WebKitWebView* view() const { return m_view.get(); }
@@ -37,7 +39,7 @@ class WebViewHolder {
   GObjectPtr<WebKitWebContext> m_context;
   StripGuard m_guard;  // before the view: its web process is given the guard at its start
   GObjectPtr<WebKitWebView> m_view;
-  std::unique_ptr<StripPolicy> m_policy;  // let go of first: it disconnects from the view
+  std::unique_ptr<StripPolicy> m_policy;
   std::chrono::steady_clock::time_point m_load_started;
   GlDriverPreload m_gl_driver;
 };

@@ -16,6 +16,7 @@
 #include "status/assistive/folded_text.hpp"
 #include "status/guard/guard_module.hpp"
 #include "status/guard/sending_rule.hpp"
+#include "status/strip/gl_driver_preload.hpp"
 
 namespace veltrane {
 namespace {
@@ -28,6 +29,10 @@ struct Guard {
 // Set once, when the process starts, and kept for the strip's one page; a process that was
 // given nothing lets nothing out.
 std::optional<Guard> g_guard;
+
+// WebKit sets up this process's EGL display right after it has loaded this module, on the way
+// to the first request; Mesa's driver links meanwhile. Joined as the process ends.
+GlDriverPreload g_gl_driver;
 
 // By page, its address while its reply is shown again; the page stays quiet until it leaves it.
 std::map<guint64, std::string> g_quiet_on;
@@ -147,6 +152,7 @@ void OnPageCreated(WebKitWebProcessExtension*, WebKitWebPage* page, gpointer) {
 extern "C" G_MODULE_EXPORT void webkit_web_process_extension_initialize_with_user_data(
     WebKitWebProcessExtension* extension, const GVariant* data) {
   using namespace veltrane;
+  g_gl_driver.StartOnce();
   auto* variant = const_cast<GVariant*>(data);
   if (variant != nullptr && g_variant_is_of_type(variant, G_VARIANT_TYPE(kGuardModuleData))) {
     const char* service = nullptr;

@@ -3,7 +3,11 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <link.h>
+#include <pthread.h>
+#include <sys/resource.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <string_view>
 
@@ -62,6 +66,58 @@ TEST(GlDriverPreload, LinksMesasDriverBeforeAnyDisplayAsksForIt) {
   }  // joined
   EXPECT_NE(dlopen("libEGL_mesa.so.0", RTLD_NOW | RTLD_NOLOAD), nullptr);
   EXPECT_TRUE(MesaDriverIsLoaded());
+}
+
+// Each of these runs in a fresh process of its own, which has linked no driver yet, and ends
+// with 0 where the preload did as it should.
+class GlDriverPreloadAlone : public ::testing::Test {
+ protected:
+  void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+[[noreturn]] void PreloadWhereTheUserChoosesTheVendor() {
+  setenv("__EGL_VENDOR_LIBRARY_FILENAMES", "/nowhere/vendor.json", 1);
+  {
+    GlDriverPreload preload;
+    preload.StartOnce();
+  }
+  std::exit(MesaDriverIsLoaded() ? 1 : 0);
+}
+
+TEST_F(GlDriverPreloadAlone, LinksNothingWhereTheUserChoosesTheVendor) {
+  EXPECT_EXIT(PreloadWhereTheUserChoosesTheVendor(), ::testing::ExitedWithCode(0), "");
+}
+
+// The address space as it is mapped now, in bytes.
+rlim_t MappedNow() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmSize:", 0) == 0) return std::stoull(line.substr(7)) * 1024;
+  }
+  return 0;
+}
+
+void* Nothing(void*) { return nullptr; }
+
+[[noreturn]] void PreloadWithNoRoomForAThread() {
+  const rlimit limit{MappedNow() + 256 * 1024, RLIM_INFINITY};
+  if (setrlimit(RLIMIT_AS, &limit) != 0) std::exit(2);
+  pthread_t thread;
+  if (pthread_create(&thread, nullptr, Nothing, nullptr) == 0) std::exit(3);  // room after all
+  {
+    GlDriverPreload preload;
+    preload.StartOnce();
+  }
+  std::exit(0);
+}
+
+// A process with no room left for another thread's stack, nor much for its heap, goes on
+// without the preload.
+TEST_F(GlDriverPreloadAlone, AProcessWithNoRoomForItsThreadGoesOn) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer holds more address space than any limit here would leave";
+#endif
+  EXPECT_EXIT(PreloadWithNoRoomForAThread(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

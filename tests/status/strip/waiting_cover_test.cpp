@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <vector>
 
 #include "support/wait_until.hpp"
@@ -18,15 +17,16 @@ class WaitingCoverAtAPress : public ::testing::Test {
  protected:
   void SetUp() override {
     window = GTK_WINDOW(gtk_window_new());
-    frame.SetChild(gtk_label_new("一"));
-    gtk_widget_set_size_request(frame.widget(), 100, 20);
-    cover.emplace(frame);
-    cover->ScaleTo(96);
-    gtk_window_set_child(window, frame.widget());
+    frame = veltrane_clip_frame_new();
+    veltrane_clip_frame_set_child(VELTRANE_CLIP_FRAME(frame), gtk_label_new("一"));
+    gtk_widget_set_size_request(frame, 100, 20);
+    cover = veltrane_waiting_cover_new(VELTRANE_CLIP_FRAME(frame));
+    veltrane_waiting_cover_scale_to(cover, 96);
+    gtk_window_set_child(window, frame);
     gtk_window_present(window);
-    ASSERT_TRUE(WaitUntil([this] { return gtk_widget_get_mapped(frame.widget()); }));
-    ASSERT_TRUE(WaitForNextFrame(frame.widget()));
-    clock = gtk_widget_get_frame_clock(frame.widget());
+    ASSERT_TRUE(WaitUntil([this] { return gtk_widget_get_mapped(frame); }));
+    ASSERT_TRUE(WaitForNextFrame(frame));
+    clock = gtk_widget_get_frame_clock(frame);
     handlers = {
         g_signal_connect_swapped(
             clock, "before-paint",
@@ -42,7 +42,6 @@ class WaitingCoverAtAPress : public ::testing::Test {
   }
   void TearDown() override {
     for (const gulong handler : handlers) g_signal_handler_disconnect(clock, handler);
-    cover.reset();
     gtk_window_destroy(window);
   }
 
@@ -54,11 +53,11 @@ class WaitingCoverAtAPress : public ::testing::Test {
   }
 
   // Only its load's events are heard; it loads nothing.
-  void LoadStarted() { cover->LoadChanged(WEBKIT_LOAD_STARTED); }
+  void LoadStarted() { veltrane_waiting_cover_load_changed(cover, WEBKIT_LOAD_STARTED); }
 
   GtkWindow* window = nullptr;
-  ClipFrame frame;
-  std::optional<WaitingCover> cover;
+  GtkWidget* frame = nullptr;
+  VeltraneWaitingCover* cover = nullptr;  // the frame's
   GdkFrameClock* clock = nullptr;
   std::vector<gulong> handlers;
   bool painting = false;
@@ -66,14 +65,14 @@ class WaitingCoverAtAPress : public ::testing::Test {
 };
 
 TEST_F(WaitingCoverAtAPress, PaintsNothingOnTheFrameAfterThePressAndCoversOnTheNext) {
-  cover->SetAwaiting(true);
+  veltrane_waiting_cover_set_awaiting(cover, TRUE);
   const std::vector<bool> frames = Frames(2);
   EXPECT_FALSE(frames[0]) << "the frame after the press was painted: the request waits for it";
   EXPECT_TRUE(frames[1]) << "the strip was not covered on the frame after that";
 }
 
 TEST_F(WaitingCoverAtAPress, CoversOnTheFirstFrameAfterTheLoadStarted) {
-  cover->SetAwaiting(true);
+  veltrane_waiting_cover_set_awaiting(cover, TRUE);
   LoadStarted();
   EXPECT_TRUE(Frames(1)[0]) << "the strip was not covered once its load had started";
 }
