@@ -18,8 +18,11 @@ void FitCaptionToWidth(GtkLabel* label, int width) {
     g_autoptr(PangoAttrList) attributes = pango_attr_list_new();
     if (scale < 1.0) pango_attr_list_insert(attributes, pango_attr_scale_new(scale));
     gtk_label_set_attributes(label, attributes);
-    int fitted_width = 0, fitted_height = 0;
-    pango_layout_get_pixel_size(gtk_label_get_layout(label), &fitted_width, &fitted_height);
+    // The label asks for its layout's logical width rounded up, as GTK measures it: rounded to
+    // the nearest, a caption half a pixel too wide would pass here and widen its box.
+    PangoRectangle logical{};
+    pango_layout_get_extents(gtk_label_get_layout(label), nullptr, &logical);
+    const int fitted_width = PANGO_PIXELS_CEIL(logical.width);
     if (fitted_width <= width) return;
     scale *= static_cast<double>(width - 1) / fitted_width;
   }

@@ -246,16 +246,42 @@ class PhoshSessionE2E : public ::testing::Test {
     return rows;
   }
 
-  // Digits typed on squeekboard's number or PIN layout, whose digits both lie 1 2 3, 4 5 6,
-  // 7 8 9 in their first three rows and 0 second in the fourth; each key once the field shows
-  // the one before it.
+  // Where the digits 1 to 9 start in a row of squeekboard's keys: the PIN pad has three keys a
+  // row, the number pad five, with the digits first (squeekboard 1.21) or between two signs
+  // (1.43). Found by a tap on each candidate in a field that shows what it gets, each undone
+  // with the first key of the last row (⌫) once read.
+  int DigitColumn(const std::vector<std::vector<Box>>& rows, const char* role, const char* field) {
+    if (rows.front().size() == 3) return 0;
+    const Box erase = rows[3][0];
+    for (std::size_t column = 0; column + 3 <= rows.front().size(); ++column) {
+      const std::string before = at->TextOf(program->pid(), role, field);
+      const Box key = rows[0][column];
+      session->Tap(key.x + key.width / 2, key.y + key.height / 2);
+      std::string after;
+      if (!PollUntil([&] { return (after = at->TextOf(program->pid(), role, field)) != before; },
+                     10s)) {
+        continue;  // a key that types nothing: a shift, say
+      }
+      session->Tap(erase.x + erase.width / 2, erase.y + erase.height / 2);
+      EXPECT_TRUE(PollUntil([&] { return at->TextOf(program->pid(), role, field) == before; }, 10s))
+          << "squeekboard's ⌫ did not undo the probe";
+      if (after.size() == before.size() + 1 && after.back() == '1') return static_cast<int>(column);
+    }
+    ADD_FAILURE() << "no key of squeekboard's first row types 1";
+    return 0;
+  }
+
+  // Digits typed on squeekboard's number or PIN layout, whose digits lie 1 2 3, 4 5 6, 7 8 9 in
+  // their first three rows and 0 second in the fourth; each key once the field shows the one
+  // before it.
   void TypeOnTheKeyboard(const std::string& digits, const char* role, const char* field) {
     const auto rows = KeyboardKeys();
     ASSERT_GE(rows.size(), 4u) << "squeekboard's rows were not found";
     for (const auto& row : rows) ASSERT_GE(row.size(), 3u) << "a row of squeekboard's is short";
+    const int first = DigitColumn(rows, role, field);
     for (const char digit : digits) {
       const int n = digit - '0';
-      const Box key = n == 0 ? rows[3][1] : rows[(n - 1) / 3][(n - 1) % 3];
+      const Box key = n == 0 ? rows[3][1] : rows[(n - 1) / 3][first + (n - 1) % 3];
       const std::size_t before = at->TextOf(program->pid(), role, field).size();
       session->Tap(key.x + key.width / 2, key.y + key.height / 2);
       ASSERT_TRUE(PollUntil(
