@@ -84,6 +84,9 @@ PhoshSession::PhoshSession(const std::vector<std::string>& kept,
   m_bus = std::make_unique<SessionBus>("", bus_environment);
   // A window that slides in would be photographed half drawn.
   Set("org.gnome.desktop.interface", "enable-animations", "false");
+  // The on-screen keyboard on, as a phone has it: phosh shows it by this key, which it leaves as
+  // it is where it finds a pointer on the seat, as here.
+  Set("org.gnome.desktop.a11y.applications", "screen-keyboard-enabled", "true");
   StartCompositor();
   StartPointer();
   StartShellAndKeyboard();
