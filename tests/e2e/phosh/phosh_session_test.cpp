@@ -202,10 +202,23 @@ class PhoshSessionE2E : public ::testing::Test {
   // screenshot as the runs of key faces on its dark ground, below the window's light ground (a
   // phone's window is maximized, and ends where the keyboard begins): across the middle of the
   // screen for the rows, and across each row's middle for its keys.
+  // Once squeekboard has drawn them: four rows of three keys or more.
   std::vector<std::vector<Box>> KeyboardKeys() {
     // The pointer's arrow, where the last tap left it, would pass for a key.
     session->MoveTo(session->width() - 1, 0);
-    const Screenshot shot = session->Shoot("keyboard");
+    std::vector<std::vector<Box>> rows;
+    PollUntil(
+        [&] {
+          rows = KeysIn(session->Shoot("keyboard"));
+          return rows.size() >= 4 && std::all_of(rows.begin(), rows.end(), [](const auto& row) {
+                   return row.size() >= 3;
+                 });
+        },
+        20s, 200ms);
+    return rows;
+  }
+
+  static std::vector<std::vector<Box>> KeysIn(const Screenshot& shot) {
     const auto bright = [&](int x, int y) {
       const Rgb pixel = shot.At(x, y);
       return pixel.red + pixel.green + pixel.blue > 90;
