@@ -18,10 +18,25 @@ FormScale::FormScale(GtkWindow* window, int form_width, std::function<void(int x
       m_screen(window, [this](int width, int) {
         m_screen_width = width;
         Place();
-        // The fonts change with the scale, and what measures them (a caption's fit) measures
-        // them again once GTK has drawn them.
-        m_text_size.TellAgain();
+        PlaceAgainOnceDrawn();
       }) {}
+
+// The fonts change with the scale, and what measures them (a caption's fit) measures them again
+// once GTK has drawn them: after the next picture, or, before the window first shows (a phone's
+// width is known before that), after its first.
+void FormScale::PlaceAgainOnceDrawn() {
+  if (gtk_widget_get_mapped(m_window)) {
+    m_text_size.TellAgain();
+    return;
+  }
+  m_mapped = Connect<&FormScale::OnMap>(m_window, "map", this, G_CONNECT_AFTER);
+}
+
+void FormScale::OnMap(GtkWidget*, gpointer self) {
+  auto* scale = static_cast<FormScale*>(self);
+  scale->m_mapped.Disconnect();
+  scale->m_text_size.TellAgain();
+}
 
 void FormScale::Place() {
   m_xft_dpi = FittedXftDpi(m_text_xft_dpi, m_screen_width, m_form_width);

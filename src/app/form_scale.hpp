@@ -6,6 +6,7 @@
 
 #include "app/screen_size_watch.hpp"
 #include "app/text_size_watch.hpp"
+#include "glib/signal_connection.hpp"
 
 namespace veltrane {
 
@@ -24,7 +25,10 @@ class FormScale {
   double Zoom() const { return static_cast<double>(m_xft_dpi) / m_text_xft_dpi; }
 
  private:
+  friend struct SignalTable;  // holds each handler against its signal
+  static void OnMap(GtkWidget* window, gpointer self);
   void Place();
+  void PlaceAgainOnceDrawn();
 
   GtkWidget* m_window;
   int m_form_width;
@@ -32,6 +36,7 @@ class FormScale {
   int m_text_xft_dpi = TextSizeWatch::Current();
   int m_screen_width = 0;
   int m_xft_dpi = m_text_xft_dpi;
+  SignalConnection m_mapped;
   TextSizeWatch m_text_size;
   ScreenSizeWatch m_screen;
 };
