@@ -19,7 +19,12 @@ FormScale::FormScale(GtkWindow* window, int form_width, std::function<void(int x
         m_screen_width = width;
         Place();
         PlaceAgainOnceDrawn();
-      }) {}
+      }) {
+  // Text is measured anew at a new window scale (an output of scale 2, entered after the first
+  // picture): what measures it measures it again.
+  m_scale_factor = Connect<&FormScale::OnScaleFactor>(m_window, "notify::scale-factor", this,
+                                                      G_CONNECT_AFTER);
+}
 
 // The fonts change with the scale, and what measures them (a caption's fit) measures them again
 // once GTK has drawn them: after the next picture, or, before the window first shows (a phone's
@@ -30,6 +35,10 @@ void FormScale::PlaceAgainOnceDrawn() {
     return;
   }
   m_mapped = Connect<&FormScale::OnMap>(m_window, "map", this, G_CONNECT_AFTER);
+}
+
+void FormScale::OnScaleFactor(GtkWidget*, GParamSpec*, gpointer self) {
+  static_cast<FormScale*>(self)->PlaceAgainOnceDrawn();
 }
 
 void FormScale::OnMap(GtkWidget*, gpointer self) {

@@ -27,6 +27,7 @@ class FormScale {
  private:
   friend struct SignalTable;  // holds each handler against its signal
   static void OnMap(GtkWidget* window, gpointer self);
+  static void OnScaleFactor(GtkWidget* window, GParamSpec* property, gpointer self);
   void Place();
   void PlaceAgainOnceDrawn();
 
@@ -36,7 +37,7 @@ class FormScale {
   int m_text_xft_dpi = TextSizeWatch::Current();
   int m_screen_width = 0;
   int m_xft_dpi = m_text_xft_dpi;
-  SignalConnection m_mapped;
+  SignalConnection m_mapped, m_scale_factor;
   TextSizeWatch m_text_size;
   ScreenSizeWatch m_screen;
 };
