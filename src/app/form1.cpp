@@ -90,7 +90,7 @@ Form1::Form1(GtkWindow* window, BuildTimeSettings settings, std::unique_ptr<Rand
   PlaceLabel(m_Label5, "Label5", {120, 2450, 2895, 255});
   PlaceLabel(m_Label6, "Label6", {3000, 2400, kLabel6Width, 375});
   m_layout.OnScale(
-      [this](int) { FitCaptionToWidth(GTK_LABEL(m_Label6), m_layout.Pixels(kLabel6Width)); });
+      [this](int) { FitCaptionToWidth(GTK_LABEL(m_Label6), Label6FitWidth()); });
 
   PlaceField(m_Text1.widget(), m_Text1.field_text(), "Text1", {1320, 120, 1695, 270});
   PlaceButton(m_Command1, "Command1", 3240, 120);
@@ -142,6 +142,12 @@ Form1::Form1(GtkWindow* window, BuildTimeSettings settings, std::unique_ptr<Rand
   m_handlers.push_back(
       Connect<&Form1::OnLabel6Released>(link_click, "released", this, G_CONNECT_AFTER));
   gtk_widget_add_controller(m_Label6, GTK_EVENT_CONTROLLER(link_click));
+}
+
+// Zoomed beyond the text size (a phone's width), the caption's fractional size is hinted anew
+// once GTK draws it at the window's scale, a pixel wider on GTK 4.18: it keeps one to spare.
+int Form1::Label6FitWidth() const {
+  return m_layout.Pixels(kLabel6Width) - (m_scale.Zoom() > 1.0 ? 1 : 0);
 }
 
 void Form1::Restyle() {

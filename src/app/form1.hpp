@@ -85,6 +85,7 @@ class Form1 {
   void Place(GtkWidget* widget, const char* name, TwipsBox box);
   void LabelFieldBy(GtkWidget* field, GtkWidget* caption);
   void Restyle();
+  int Label6FitWidth() const;
 
   static void OnCommand1Clicked(GtkButton* button, gpointer self);
   static void OnCommand2Clicked(GtkButton* button, gpointer self);
