@@ -123,27 +123,34 @@ class PhoshSessionE2E : public ::testing::Test {
   std::pair<Screenshot, Box> ShootWindow(const TextSizeLayout& layout, const std::string& name) {
     constexpr Rgb kFrame{0xb8, 0xb8, 0xb4};
     std::optional<Screenshot> shot;
-    Bounds first;
+    Box origin{};
+    // Until the window has settled where phoc puts it, at the screen's left edge: while the
+    // screen turns, phoc draws it elsewhere for a moment.
     PollUntil(
         [&] {
           shot.emplace(session->Shoot(name));
           const Box all{0, 0, shot->width(), shot->height()};
           const Bounds last = BoundsOf(*shot, kFixtureLast, 60, all);
           if (last.count == 0) return false;
-          first = BoundsOf(*shot, kFixtureFirst, 60,
-                           Box{last.right - 2 * layout.strip.width - 4,
-                               last.bottom - 2 * layout.strip.height - 4,
-                               2 * layout.strip.width + 8, 2 * layout.strip.height + 8});
-          return first.count > 0 &&
-                 std::abs((last.right - first.left) - 2 * layout.strip.width) <= 2;
+          const Bounds first = BoundsOf(*shot, kFixtureFirst, 60,
+                                        Box{last.right - 2 * layout.strip.width - 4,
+                                            last.bottom - 2 * layout.strip.height - 4,
+                                            2 * layout.strip.width + 8, 2 * layout.strip.height + 8});
+          if (first.count == 0 ||
+              std::abs((last.right - first.left) - 2 * layout.strip.width) > 2) {
+            return false;
+          }
+          const Box rough{first.left - 2 * layout.strip.x, first.top - 2 * layout.strip.y, 0, 0};
+          const Box field = layout.Named("Text2").box;
+          const Box around = OnScreen(field, 2, rough);
+          const Bounds frame = BoundsOf(*shot, kFrame, 12,
+                                        Box{around.x - 3, around.y - 3, around.width + 6,
+                                            around.height + 6});
+          origin = Box{frame.left - 2 * field.x, frame.top - 2 * field.y, 0, 0};
+          return frame.count > 0 && origin.x == 0;
         },
         20s, 200ms);
-    const Box rough{first.left - 2 * layout.strip.x, first.top - 2 * layout.strip.y, 0, 0};
-    const Box field = layout.Named("Text2").box;
-    const Box around = OnScreen(field, 2, rough);
-    const Bounds frame = BoundsOf(
-        *shot, kFrame, 12, Box{around.x - 3, around.y - 3, around.width + 6, around.height + 6});
-    return {*shot, Box{frame.left - 2 * field.x, frame.top - 2 * field.y, 0, 0}};
+    return {*shot, origin};
   }
 
   void ExpectTheWholeWindowAt(const TextSizeLayout& layout, const std::string& name) {
