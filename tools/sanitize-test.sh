@@ -2,9 +2,9 @@
 # Builds the program with AddressSanitizer and UndefinedBehaviorSanitizer into ./build-sanitize,
 # and runs the tests that drive it, from the plain build in ./build, against that build of it
 # (VELTRANE_PROGRAMS_FROM): a report of either in the program's output fails the test that ran
-# it, as a GLib warning does. Left out: the GNOME sessions, which start the program as a package
-# installs it, and the two tests that weigh its memory, since ASan holds freed memory back for a
-# while by design. Leaks are not looked for: GTK, fontconfig and WebKit keep what they made until
+# it, as a GLib warning does. Left out: the GNOME and Phosh sessions, which start the program as
+# a package installs it, and the two tests that weigh its memory, since ASan holds freed memory
+# back for a while by design. Leaks are not looked for: GTK, fontconfig and WebKit keep what they made until
 # the process ends. Arguments go to ctest.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -19,7 +19,7 @@ cd "$root/build"
 export VELTRANE_PROGRAMS_FROM="$sanitized/bin"
 export ASAN_OPTIONS=detect_leaks=0
 export UBSAN_OPTIONS=print_stacktrace=1
-ctest --output-on-failure -j "$(bash "$root/tools/test-jobs.sh")" -L e2e -LE gnome \
+ctest --output-on-failure -j "$(bash "$root/tools/test-jobs.sh")" -L e2e -LE 'gnome|phosh' \
   -E 'FiveHundredPressesLeaveTheLastReplyShownAndNoMemoryBehind|HugeReplyE2E|AReplyTooLargeAfterAStuckPage|ScreenReaderE2E' "$@"
 # Orca's tests one at a time, as in tools/test.sh.
 ctest --output-on-failure -R 'ScreenReaderE2E' "$@"

@@ -18,8 +18,12 @@ void FitCaptionToWidth(GtkLabel* label, int width) {
     g_autoptr(PangoAttrList) attributes = pango_attr_list_new();
     if (scale < 1.0) pango_attr_list_insert(attributes, pango_attr_scale_new(scale));
     gtk_label_set_attributes(label, attributes);
-    int fitted_width = 0, fitted_height = 0;
-    pango_layout_get_pixel_size(gtk_label_get_layout(label), &fitted_width, &fitted_height);
+    // The width that the label asks of its container, as GTK measures it: the layout's own
+    // pixel size, rounded to the nearest, let a caption a pixel too wide pass (GTK 4.18 at a
+    // phone's scale), and its box grew.
+    int fitted_width = 0;
+    gtk_widget_measure(GTK_WIDGET(label), GTK_ORIENTATION_HORIZONTAL, -1, nullptr, &fitted_width,
+                       nullptr, nullptr);
     if (fitted_width <= width) return;
     scale *= static_cast<double>(width - 1) / fitted_width;
   }

@@ -72,13 +72,15 @@ Form1::Form1(GtkWindow* window, BuildTimeSettings settings, std::unique_ptr<Rand
       m_random(std::move(random)),
       m_quit(std::move(quit)),
       m_environment_for_children(std::move(environment_for_children)),
-      m_window(window) {
+      m_window(window),
+      m_scale(window, kClientWidth, [this](int xft_dpi) { m_layout.ScaleTo(xft_dpi); }) {
   m_layout.OnScale([this](int) { Restyle(); });
   gtk_widget_set_name(GTK_WIDGET(window), "Form1");
   gtk_window_set_title(window, (std::string(kProductName) + " - 无限回拨").c_str());
   gtk_window_set_resizable(window, FALSE);
   m_layout.Size(m_client_area, kClientWidth, kClientHeight);
   gtk_window_set_child(window, m_client_area);
+  m_phone_window = std::make_unique<PhoneWindow>(window, m_client_area, kClientWidth);
 
   // Labels go in first: they lie beneath the fields that overlap them.
   PlaceLabel(m_Label1, "Label1", {720, 120, 855, 255});
@@ -88,7 +90,7 @@ Form1::Form1(GtkWindow* window, BuildTimeSettings settings, std::unique_ptr<Rand
   PlaceLabel(m_Label5, "Label5", {120, 2450, 2895, 255});
   PlaceLabel(m_Label6, "Label6", {3000, 2400, kLabel6Width, 375});
   m_layout.OnScale(
-      [this](int) { FitCaptionToWidth(GTK_LABEL(m_Label6), m_layout.Pixels(kLabel6Width)); });
+      [this](int) { FitCaptionToWidth(GTK_LABEL(m_Label6), Label6FitWidth()); });
 
   PlaceField(m_Text1.widget(), m_Text1.field_text(), "Text1", {1320, 120, 1695, 270});
   PlaceButton(m_Command1, "Command1", 3240, 120);
@@ -99,7 +101,7 @@ Form1::Form1(GtkWindow* window, BuildTimeSettings settings, std::unique_ptr<Rand
   PlaceField(m_Text4.widget(), m_Text4.field_text(), "Text4", {1320, 1200, 1695, 270});
   // The group box sizes itself, and its contents, at each text size.
   m_layout.Put(m_Frame1.widget(), 120, 1560);
-  m_layout.OnScale([this](int xft_dpi) { m_Frame1.ScaleTo(xft_dpi); });
+  m_layout.OnScale([this](int xft_dpi) { m_Frame1.ScaleTo(xft_dpi, m_scale.Zoom()); });
   m_controls.emplace("Frame1", m_Frame1.widget());
   m_controls.emplace("Frame2", m_Frame1.Frame2());
   m_controls.emplace("WebBrowser1", m_Frame1.WebBrowser1());
@@ -114,6 +116,8 @@ Form1::Form1(GtkWindow* window, BuildTimeSettings settings, std::unique_ptr<Rand
   DeclareContent(m_Text2.widget(), FieldContent::PhoneNumber);
   DeclareContent(m_Text3.widget(), FieldContent::PhoneNumber);
   DeclareContent(m_Text4.widget(), FieldContent::Password);
+  m_on_screen_keyboard = std::make_unique<OnScreenKeyboard>(
+      m_Text4.widget(), std::vector<GtkWidget*>{m_Text1.widget(), m_Text2.widget(), m_Text3.widget()});
   LabelFieldBy(m_Text1.widget(), m_Label1);
   LabelFieldBy(m_Text2.widget(), m_Label2);
   LabelFieldBy(m_Text3.widget(), m_Label3);
@@ -140,7 +144,15 @@ Form1::Form1(GtkWindow* window, BuildTimeSettings settings, std::unique_ptr<Rand
   gtk_widget_add_controller(m_Label6, GTK_EVENT_CONTROLLER(link_click));
 }
 
-void Form1::Restyle() { m_style.Load(Form1Css(m_layout.xft_dpi(), m_contrast.Colours())); }
+// Zoomed beyond the text size (a phone's width), the caption's fractional size is hinted anew
+// once GTK draws it at the window's scale, a pixel wider on GTK 4.18: it keeps one to spare.
+int Form1::Label6FitWidth() const {
+  return m_layout.Pixels(kLabel6Width) - (m_scale.Zoom() > 1.0 ? 1 : 0);
+}
+
+void Form1::Restyle() {
+  m_style.Load(Form1Css(m_layout.xft_dpi(), m_scale.Zoom(), m_contrast.Colours()));
+}
 
 void Form1::Load() { m_Frame1.ShowInStatusView(m_settings.StartPageAddress); }
 

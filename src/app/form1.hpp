@@ -13,8 +13,11 @@
 #include "app/contrast_watch.hpp"
 #include "app/field_text.hpp"
 #include "app/focus_chain.hpp"
+#include "app/form_scale.hpp"
 #include "app/limited_entry.hpp"
+#include "app/on_screen_keyboard.hpp"
 #include "app/password_entry.hpp"
+#include "app/phone_window.hpp"
 #include "app/software_drawing.hpp"
 #include "app/text_size_watch.hpp"
 #include "glib/gobject_ptr.hpp"
@@ -82,6 +85,7 @@ class Form1 {
   void Place(GtkWidget* widget, const char* name, TwipsBox box);
   void LabelFieldBy(GtkWidget* field, GtkWidget* caption);
   void Restyle();
+  int Label6FitWidth() const;
 
   static void OnCommand1Clicked(GtkButton* button, gpointer self);
   static void OnCommand2Clicked(GtkButton* button, gpointer self);
@@ -118,7 +122,9 @@ class Form1 {
   std::map<std::string, GtkWidget*> m_controls;
   std::unique_ptr<FocusChain> m_focus_chain;
   std::vector<SignalConnection> m_handlers;
-  TextSizeWatch m_text_size{m_window, [this](int xft_dpi) { m_layout.ScaleTo(xft_dpi); }};
+  FormScale m_scale;  // the text size and a phone's width
+  std::unique_ptr<OnScreenKeyboard> m_on_screen_keyboard;  // after the fields' own contexts
+  std::unique_ptr<PhoneWindow> m_phone_window;  // once the window holds its form
   ContrastWatch m_contrast{m_window, [this] { Restyle(); }};
 };
 

@@ -1,5 +1,7 @@
 #include "app/form1_style.hpp"
 
+#include <glib.h>
+
 #include <string>
 
 #include "layout/display_style.hpp"
@@ -11,16 +13,24 @@ std::string Css(Colour c) {
   return "rgb(" + std::to_string(c.red) + ", " + std::to_string(c.green) + ", " +
          std::to_string(c.blue) + ")";
 }
+
+// A size in points, zoomed, as CSS writes it.
+std::string Points(double points, double zoom) {
+  char text[32];
+  g_ascii_formatd(text, sizeof text, "%.3f", points * zoom);
+  return std::string(text) + "pt";
+}
 }  // namespace
 
-std::string Form1Css(int xft_dpi, const OwnColours& colours) {
+std::string Form1Css(int xft_dpi, double font_zoom, const OwnColours& colours) {
   const auto px = [xft_dpi](int pixels) { return ScaledPx(pixels, xft_dpi); };
+  const auto pt = [font_zoom](double points) { return Points(points, font_zoom); };
   // Song faces first where a Windows font is installed, then the Song (serif) face that
   // fonts-noto-cjk gives a Linux desktop, then any Song face of the older Arphic set.
   return R"css(
 #Form1 {
   font-family: "Noto Sans CJK SC", "WenQuanYi Micro Hei", sans-serif;
-  font-size: 9pt;
+  font-size: )css" + pt(9) + R"css(;
 }
 /* The frame is drawn inside the box, so that the text's own height is all of it. */
 #Form1 entry {
@@ -57,14 +67,14 @@ std::string Form1Css(int xft_dpi, const OwnColours& colours) {
 #Label5 {
   color: )css" + Css(colours.label5) + R"css(;
   font-family: "SimSun", "宋体", "NSimSun", "Noto Serif CJK SC", "AR PL SungtiL GB", serif;
-  font-size: 9pt;
+  font-size: )css" + pt(9) + R"css(;
   font-weight: 700;
 }
 #Label6 {
   color: )css" + Css(colours.label6) + R"css(;
   font-family: "SimSun-PUA", "宋体-PUA", "SimSun", "宋体", "Noto Serif CJK SC", "AR PL SungtiL GB",
     serif;
-  font-size: 14.25pt;
+  font-size: )css" + pt(14.25) + R"css(;
   font-weight: 700;
   text-decoration-line: underline;
 }

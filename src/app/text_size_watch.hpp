@@ -21,6 +21,9 @@ class TextSizeWatch {
 
   // gtk-xft-dpi; 96 dpi where the desktop gives none.
   static int Current();
+  // Tells of the text size again once GTK has drawn the window anew, as after a change: for a
+  // change of the window's own fonts (a phone's width).
+  void TellAgain() { Changed(); }
 
  private:
   friend struct SignalTable;  // holds each handler against its signal

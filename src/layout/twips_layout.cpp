@@ -39,8 +39,8 @@ void TwipsLayout::OnScale(std::function<void(int xft_dpi)> apply) {
   m_placements.push_back(std::move(apply));
 }
 
+// At the same scale too: what measures the fonts (a caption's fit) measures them again.
 void TwipsLayout::ScaleTo(int xft_dpi) {
-  if (xft_dpi == m_xft_dpi) return;
   m_xft_dpi = xft_dpi;
   for (const auto& place : m_placements) place(xft_dpi);
 }

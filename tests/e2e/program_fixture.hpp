@@ -30,6 +30,9 @@ inline const Rgb kRefused = RgbFromHex(standin::ToneColour(standin::Tone::kRefus
 
 class ProgramE2E : public ::testing::Test {
  public:
+  ProgramE2E() = default;
+  // On an X screen of that size ("360x720x24": a phone's).
+  explicit ProgramE2E(const std::string& screen) : display(screen) {}
   // Where the stand-in browser records each start.
   static std::string BrowserLog() { return RunDirectory() + "/browser-starts.log"; }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,14 +40,27 @@ struct ExpectedControl {
 };
 
 struct TextSizeLayout {
-  explicit TextSizeLayout(int dpi) : dpi(dpi) {
-    const auto box = [dpi](int left, int top, int width, int height) {
-      return Box{At(left, dpi), At(top, dpi), Across(left, width, dpi), Across(top, height, dpi)};
+  explicit TextSizeLayout(int dpi)
+      : TextSizeLayout(dpi, [dpi](int twips) { return At(twips, dpi); }) {}
+  // The form as wide as a screen of `width` logical pixels: its 4620 twips take them all, and
+  // every other box scales with them.
+  static TextSizeLayout AcrossWidth(int width) {
+    // Twips × width / 4620, rounded to the nearest as At rounds.
+    return TextSizeLayout(width * 1440 / 4620, [width](int twips) {
+      const long long scaled = static_cast<long long>(twips) * width;
+      return static_cast<int>(scaled >= 0 ? (scaled + 2310) / 4620 : -((-scaled + 2310) / 4620));
+    });
+  }
+
+ private:
+  TextSizeLayout(int dpi, const std::function<int(int)>& at) : dpi(dpi) {
+    const auto across = [&at](int from, int length) { return at(from + length) - at(from); };
+    const auto box = [&](int left, int top, int width, int height) {
+      return Box{at(left), at(top), across(left, width), across(top, height)};
     };
     client = box(0, 0, 4620, 2790);
     // Frame2 in Frame1, and the view in Frame2: each level rounds its own offset.
-    strip = Box{At(120, dpi) + At(120, dpi), At(1560, dpi) + At(240, dpi), Across(120, 3975, dpi),
-                Across(240, 375, dpi)};
+    strip = Box{at(120) + at(120), at(1560) + at(240), across(120, 3975), across(240, 375)};
     controls = {
         {"Label1", "号码：", Kind::kLabel, box(720, 120, 855, 255)},
         {"Text1", "号码：", Kind::kField, box(1320, 120, 1695, 270)},
@@ -60,11 +74,13 @@ struct TextSizeLayout {
         {"Label4", "注册密码：", Kind::kLabel, box(360, 1200, 1095, 255)},
         {"Text4", "注册密码：", Kind::kField, box(1320, 1200, 1695, 270)},
         {"WebBrowser1", "状态", Kind::kStrip,
-         Box{strip.x + At(-120, dpi), strip.y + At(-240, dpi), At(15480, dpi), At(2415, dpi)}},
+         Box{strip.x + at(-120), strip.y + at(-240), at(15480), at(2415)}},
         {"Label5", "更多免费资源、绿色软件请登陆", Kind::kLabel, box(120, 2450, 2895, 255)},
         {"Label6", "Veltrane综合社区", Kind::kLabel, box(3000, 2400, 1575, 375)},
     };
   }
+
+ public:
   const ExpectedControl& Named(const std::string& name) const {
     return *std::find_if(controls.begin(), controls.end(),
                          [&](const ExpectedControl& c) { return c.name == name; });
@@ -186,44 +202,50 @@ inline Box OnScreen(Box box, int scale, Box origin = {}) {
 }
 
 // The fields' frames, drawn on the edge of their boxes, where the table puts the boxes, to the
-// device pixel. Text1 is left out: the focus ring is drawn over its frame.
+// device pixel (or within `slack` of it). Text1 is left out: the focus ring is drawn over its
+// frame.
 inline void ExpectFieldOutlines(const Screenshot& shot, const TextSizeLayout& layout, int scale,
-                                Box origin = {}) {
+                                Box origin = {}, int slack = 0) {
   constexpr Rgb kFrame{0xb8, 0xb8, 0xb4};
   for (const char* name : {"Text2", "Text3", "Text4"}) {
     const Box box = OnScreen(layout.Named(name).box, scale, origin);
     const Bounds frame =
         BoundsOf(shot, kFrame, 12, Box{box.x - 3, box.y - 3, box.width + 6, box.height + 6});
-    EXPECT_EQ(frame.left, box.x) << name;
-    EXPECT_EQ(frame.top, box.y) << name;
-    EXPECT_EQ(frame.right, box.x + box.width) << name;
-    EXPECT_EQ(frame.bottom, box.y + box.height) << name;
+    EXPECT_NEAR(frame.left, box.x, slack) << name;
+    EXPECT_NEAR(frame.top, box.y, slack) << name;
+    EXPECT_NEAR(frame.right, box.x + box.width, slack) << name;
+    EXPECT_NEAR(frame.bottom, box.y + box.height, slack) << name;
   }
 }
 
 // The strip shows the pattern's band, CSS pixels 8 to 273 across and 16 to 41 down, whatever the
-// text size: WebKit scales the page as the window scales the view's place.
+// text size: WebKit scales the page as the window scales the view's place. With a `slack` of
+// device pixels, the band's edges may lie that far off, and the page show in that many lines
+// along them.
 inline void ExpectStripBand(const Screenshot& shot, const TextSizeLayout& layout, int scale,
-                            Box origin = {}) {
+                            Box origin = {}, int slack = 0) {
   const Box client = OnScreen(layout.client, scale, origin);
   const Box strip = OnScreen(layout.strip, scale, origin);
   const double css = scale * layout.dpi / 96.0;  // device pixels to a CSS pixel
-  EXPECT_EQ(BoundsOf(shot, kFixturePage, 40, client).count, 0)
+  EXPECT_LE(BoundsOf(shot, kFixturePage, 40, client).count,
+            slack * 2 * (strip.width + strip.height))
       << "the page shows outside its band";
   EXPECT_GE(BoundsOf(shot, kFixtureStrip, 40, strip).count, strip.width * strip.height * 8 / 10)
       << "the strip does not show the band";
 
   const Bounds first = BoundsOf(shot, kFixtureFirst, 60, client);
-  EXPECT_EQ(first.left, strip.x) << "the band starts elsewhere across";
-  EXPECT_EQ(first.top, strip.y) << "the band starts elsewhere down";
+  EXPECT_NEAR(first.left, strip.x, slack) << "the band starts elsewhere across";
+  EXPECT_NEAR(first.top, strip.y, slack) << "the band starts elsewhere down";
   EXPECT_NEAR(first.right - first.left, 6 * css, 1.5) << "the page is not scaled as the window";
   EXPECT_NEAR(first.bottom - first.top, 6 * css, 1.5) << "the page is not scaled as the window";
 
   const Bounds last = BoundsOf(shot, kFixtureLast, 60, client);
   EXPECT_NEAR(last.left, strip.x + (267 - 8) * css, 2) << "the band is not as wide as the strip";
   EXPECT_NEAR(last.top, strip.y + (35 - 16) * css, 2) << "the band is not as high as the strip";
-  EXPECT_EQ(last.right, strip.x + strip.width) << "the strip's last column is not the band's";
-  EXPECT_EQ(last.bottom, strip.y + strip.height) << "the strip's last row is not the band's";
+  EXPECT_NEAR(last.right, strip.x + strip.width, slack)
+      << "the strip's last column is not the band's";
+  EXPECT_NEAR(last.bottom, strip.y + strip.height, slack)
+      << "the strip's last row is not the band's";
 }
 
 inline bool Inside(int x, int y, Box box) {

@@ -17,6 +17,7 @@
 #include "bus_calls.hpp"
 #include "private_namespaces.hpp"
 #include "processes.hpp"
+#include "session_home.hpp"
 #include "socket_file.hpp"
 #include "xsettings_daemon.hpp"
 
@@ -147,18 +148,8 @@ GnomeSession::~GnomeSession() {
 }
 
 std::map<std::string, std::string> GnomeSession::Environment() const {
-  std::map<std::string, std::string> environment{
-      {"HOME", m_home},
-      {"XDG_CONFIG_HOME", m_home + "/.config"},
-      {"XDG_DATA_HOME", m_home + "/.local/share"},
-      {"XDG_CACHE_HOME", m_home + "/.cache"},
-      {"XDG_STATE_HOME", m_home + "/.local/state"},
-      {"XDG_CURRENT_DESKTOP", "GNOME"},
-      {"XDG_SESSION_DESKTOP", "gnome"},
-      {"DESKTOP_SESSION", "gnome"},
-      {"XDG_SESSION_TYPE", "wayland"},
-      {"WAYLAND_DISPLAY", m_wayland_socket},
-      {"PATH", m_program_folder + ":/usr/local/bin:/usr/bin:/bin"}};
+  auto environment =
+      SessionHomeEnvironment(m_home, m_program_folder, "GNOME", "gnome", m_wayland_socket);
   for (const auto& [key, value] : m_login_environment) environment[key] = value;
   if (m_bus) environment.merge(m_bus->Environment());
   if (!m_display.empty()) {
@@ -295,12 +286,7 @@ Screenshot GnomeSession::Shoot(const std::string& name) const {
 
 void GnomeSession::Set(const std::string& schema, const std::string& key,
                        const std::string& value) const {
-  const std::string log = RunPath("gsettings.log");
-  if (RunToEnd({"/usr/bin/gsettings", "set", schema, key, value}, EnvironmentWith(Environment()),
-               log, 20s) != 0) {
-    throw std::runtime_error("gsettings set " + schema + " " + key + " " + value + ": " +
-                             ReadWholeFile(log));
-  }
+  SetDesktopSetting(Environment(), schema, key, value);
 }
 
 void GnomeSession::StartXSettings() {

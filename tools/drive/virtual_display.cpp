@@ -1,5 +1,6 @@
 #include "virtual_display.hpp"
 
+
 #include <X11/Xlib.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <random>
 #include <stdexcept>
+#include <utility>
 
 #include "private_namespaces.hpp"
 #include "processes.hpp"
@@ -15,7 +17,9 @@
 
 namespace veltrane::e2e {
 
-VirtualDisplay::VirtualDisplay() : m_log_path(RunPath("xvfb-" + std::to_string(std::rand()) + ".log")) {
+VirtualDisplay::VirtualDisplay(std::string screen)
+    : m_screen(std::move(screen)),
+      m_log_path(RunPath("xvfb-" + std::to_string(std::rand()) + ".log")) {
   // A number taken at random, tried until a server holds it. The socket files are in a folder of
   // the test's own, but the lock files are in the machine's /tmp, and Xvfb's own choice
   // (-displayfd alone) goes by the sockets it can bind, which in that folder is always the first
@@ -41,7 +45,7 @@ bool VirtualDisplay::TryStart(int number) {
   // No auto-repeat ("-r"): on a loaded machine the release of a typed key can come later than
   // the server's repeat delay, and the key would reach the program twice.
   m_pid = Spawn({"/usr/bin/Xvfb", m_name, "-displayfd", "3", "-noreset", "-r", "-screen", "0",
-                 "1280x800x24", "-nolisten", "tcp"},
+                 m_screen, "-nolisten", "tcp"},
                 EnvironmentWith({}), m_log_path, report[1]);
   close(report[1]);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);

@@ -10,7 +10,8 @@ namespace veltrane::e2e {
 // destruction.
 class VirtualDisplay {
  public:
-  VirtualDisplay();
+  // One screen of that size ("WIDTHxHEIGHTxDEPTH"): a desktop's, or a phone's.
+  explicit VirtualDisplay(std::string screen = "1280x800x24");
   ~VirtualDisplay();
   VirtualDisplay(const VirtualDisplay&) = delete;
   VirtualDisplay& operator=(const VirtualDisplay&) = delete;
@@ -24,6 +25,7 @@ class VirtualDisplay {
   std::string SocketFile() const;
   void Stop();
 
+  std::string m_screen;
   pid_t m_pid = -1;
   std::string m_name;
   std::string m_log_path;

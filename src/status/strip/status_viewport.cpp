@@ -85,7 +85,10 @@ void StatusViewport::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpoint
 // Before any of the parts that the handler calls goes.
 StatusViewport::~StatusViewport() { m_load_changed.Disconnect(); }
 
-void StatusViewport::ScaleTo(int xft_dpi) { m_layout.ScaleTo(xft_dpi); }
+void StatusViewport::ScaleTo(int xft_dpi, double page_zoom) {
+  webkit_web_view_set_zoom_level(m_web_browser.view(), page_zoom);
+  m_layout.ScaleTo(xft_dpi);
+}
 
 void StatusViewport::ShowInStatusView(const std::string& address) {
   m_web_browser.LoadUri(address);

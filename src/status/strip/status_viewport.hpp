@@ -30,9 +30,10 @@ class StatusViewport {
 
   // The group box, which its owner places.
   GtkWidget* widget() const { return m_Frame1.get(); }
-  // Every box of the group scales with the desktop's text size. WebKit scales the page by the
-  // same factor, so that the strip shows the same band of it.
-  void ScaleTo(int xft_dpi);
+  // Every box of the group scales with the layout. WebKit scales the page by the desktop's text
+  // size itself, and by `page_zoom` beyond it (a phone's width), so that the strip shows the
+  // same band of it.
+  void ScaleTo(int xft_dpi, double page_zoom);
 
   // Starts loading the address as the view's top-level page and returns at once.
   void ShowInStatusView(const std::string& address);

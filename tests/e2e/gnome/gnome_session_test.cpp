@@ -5,6 +5,7 @@
 // link opening the session's default browser; the desktop's proxy settings followed; and IBus
 // pinyin on, as the shell runs it.
 
+#include "call_arrival.hpp"
 #include "gnome_session_fixture.hpp"
 
 namespace veltrane::e2e {
@@ -532,15 +533,7 @@ TEST_F(GnomeSessionE2E, TheDesktopsProxySettingsCarryTheCallWhole) {
   EXPECT_NE(std::find(through_proxy.begin(), through_proxy.end(), host + call.target),
             through_proxy.end())
       << "the call did not come through the proxy as it was sent";
-  std::string path;
-  testing::QueryParameters parameters;
-  ASSERT_TRUE(testing::DecodeQuery(call.target, &path, &parameters)) << "a malformed escape";
-  const testing::QueryParameters expected{{"op", "call"},
-                                          {"userid", account},
-                                          {"password", password},
-                                          {"master", "13900000001"},
-                                          {"target", "13800000002"}};
-  EXPECT_EQ(parameters, expected) << "the call did not arrive whole";
+  ExpectTheCallWhole(call.target, account, password, "13900000001", "13800000002");
   // The start page came the same way.
   EXPECT_NE(std::find(through_proxy.begin(), through_proxy.end(),
                       "http://127.0.0.1:" + std::to_string(VELTRANE_TEST_PORT) + "/announce"),
