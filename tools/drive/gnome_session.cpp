@@ -273,9 +273,10 @@ std::string GnomeSession::Eval(const std::string& script, int timeout_ms) const 
 
 Screenshot GnomeSession::Shoot(const std::string& name) const {
   const std::string path = RunPath("gnome-" + name + "-" + std::to_string(std::rand()) + ".png");
+  // As generous as the shell's Eval: on a loaded machine a screenshot has taken more than 10 s.
   const OwnedVariant reply = CallTheShell(
       m_bus->address(), m_shell, m_up, "/org/gnome/Shell/Screenshot", "org.gnome.Shell.Screenshot",
-      "Screenshot", g_variant_new("(bbs)", FALSE, FALSE, path.c_str()), 10000);
+      "Screenshot", g_variant_new("(bbs)", FALSE, FALSE, path.c_str()), 60000);
   gboolean ok = FALSE;
   const char* written = nullptr;
   g_variant_get(reply.get(), "(b&s)", &ok, &written);
