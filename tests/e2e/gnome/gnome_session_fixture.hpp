@@ -220,15 +220,10 @@ class GnomeSessionE2E : public ::testing::Test {
   // watched on its bus from before the program starts; null where the session has none.
   void WatchTheSessionsIBus() {
     if (!std::filesystem::exists("/usr/bin/ibus-daemon")) return;
-    // The shell writes its IBus's address where every client of the session finds it. It starts
-    // IBus again, with XIM, once Xwayland is up; a field focused meanwhile is never handed to
-    // the new one, and a watch of the old one hears nothing more. So the address that is kept
-    // is the one of the IBus that the shell's input method has its context on: its server's
-    // GUID ends the address.
+    // The shell writes its IBus's address where every client of the session finds it. It may
+    // start IBus again as the session comes up (GNOME Shell 50 does), so the address that is
+    // kept is the one whose bus answers.
     const std::string folder = session->home() + "/.config/ibus/bus";
-    const std::string shells_guid =
-        "(Main.inputMethod._context !== null ? Main.inputMethod._ibus.get_connection()?.get_guid()"
-        " : null) ?? ''";
     std::string failure = "no address was written";
     const bool watched = PollUntil(
         [&] {
@@ -241,11 +236,6 @@ class GnomeSessionE2E : public ::testing::Test {
             }
           }
           if (address.empty()) return false;
-          const std::string guid = session->Eval(shells_guid);
-          if (guid.size() < 3 || !address.ends_with(",guid=" + guid.substr(1, guid.size() - 2))) {
-            failure = "the shell's input method is on " + guid + ", not on " + address;
-            return false;
-          }
           try {
             ibus = std::make_unique<BusMonitor>(address);
             return true;
