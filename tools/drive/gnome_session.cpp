@@ -118,20 +118,12 @@ GnomeSession::GnomeSession(X11Programs x11, const std::vector<std::string>& kept
   std::vector<std::string> all_kept = kept;
   all_kept.push_back(RunDirectory());
   CoverRunAndTmp(all_kept);
-  for (const char* folder :
-       {"/.config", "/.local/share/applications", "/.local/bin", "/.cache", "/.local/state"}) {
-    std::filesystem::create_directories(m_home + folder);
-  }
+  MakeSessionHome(m_home);
   // Programs the desktop starts, and what they leave behind when their parent goes, stay
   // this process's to stop.
   prctl(PR_SET_CHILD_SUBREAPER, 1);
   StartSystemBus();
-  auto bus_environment = Environment();
-  for (const char* name :
-       {"DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", "WAYLAND_DISPLAY", "DISPLAY"}) {
-    bus_environment.erase(name);
-  }
-  m_bus = std::make_unique<SessionBus>("", bus_environment);
+  m_bus = std::make_unique<SessionBus>("", WithoutBusOrDisplay(Environment()));
   // A window that fades and zooms in would be photographed half drawn.
   Set("org.gnome.desktop.interface", "enable-animations", "false");
   // Nor may a banner (the shell's warning to root, say) lie over it.

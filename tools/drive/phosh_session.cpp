@@ -71,17 +71,9 @@ PhoshSession::PhoshSession(const std::vector<std::string>& kept,
   std::vector<std::string> all_kept = kept;
   all_kept.push_back(RunDirectory());
   CoverRunAndTmp(all_kept);
-  for (const char* folder :
-       {"/.config", "/.local/share/applications", "/.local/bin", "/.cache", "/.local/state"}) {
-    std::filesystem::create_directories(m_home + folder);
-  }
+  MakeSessionHome(m_home);
   prctl(PR_SET_CHILD_SUBREAPER, 1);
-  auto bus_environment = Environment();
-  for (const char* name :
-       {"DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", "WAYLAND_DISPLAY", "DISPLAY"}) {
-    bus_environment.erase(name);
-  }
-  m_bus = std::make_unique<SessionBus>("", bus_environment);
+  m_bus = std::make_unique<SessionBus>("", WithoutBusOrDisplay(Environment()));
   // A window that slides in would be photographed half drawn.
   Set("org.gnome.desktop.interface", "enable-animations", "false");
   // The on-screen keyboard on, as a phone has it: phosh shows it by this key, which it leaves as

@@ -1,6 +1,7 @@
 #include "session_home.hpp"
 
 #include <chrono>
+#include <filesystem>
 #include <stdexcept>
 
 #include "processes.hpp"
@@ -25,12 +26,28 @@ std::map<std::string, std::string> SessionHomeEnvironment(const std::string& hom
           {"PATH", program_folder + ":/usr/local/bin:/usr/bin:/bin"}};
 }
 
+void MakeSessionHome(const std::string& home) {
+  for (const char* folder :
+       {"/.config", "/.local/share/applications", "/.local/bin", "/.cache", "/.local/state"}) {
+    std::filesystem::create_directories(home + folder);
+  }
+}
+
+std::map<std::string, std::string> WithoutBusOrDisplay(
+    std::map<std::string, std::string> environment) {
+  for (const char* name :
+       {"DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", "WAYLAND_DISPLAY", "DISPLAY"}) {
+    environment.erase(name);
+  }
+  return environment;
+}
+
 void SetDesktopSetting(const std::map<std::string, std::string>& environment,
                        const std::string& schema, const std::string& key,
                        const std::string& value) {
   const std::string log = RunPath("gsettings.log");
-  if (RunToEnd({"/usr/bin/gsettings", "set", schema, key, value}, EnvironmentWith(environment),
-               log, std::chrono::seconds(20)) != 0) {
+  if (RunToEnd({"/usr/bin/gsettings", "set", schema, key, value}, EnvironmentWith(environment), log,
+               std::chrono::seconds(20)) != 0) {
     throw std::runtime_error("gsettings set " + schema + " " + key + " " + value + ": " +
                              ReadWholeFile(log));
   }
